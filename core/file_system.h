@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace Varnex::Core {
+
+// Creates one directory; an existing one is fine. Throws a filesystem_error naming
+// "create_directory" and the path when it cannot be created.
+void CreateDirectory(const std::filesystem::path& path);
+
+}  // namespace Varnex::Core

@@ -1,0 +1,154 @@
+#include "core/log.h"
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "core/app_context.h"
+#include "core/factory.h"
+#include "core/file_system.h"
+#include "core/system_info_collector.h"
+#include "core/text.h"
+
+namespace Varnex::Core::Log {
+namespace {
+
+class Logger {
+public:
+    Logger() : timeSource_(Factory<SystemInfoCollector>::Make()) {}
+
+    // Without a time source (no platform installed) lines carry a zero time.
+    LocalTimeInfo Now() const { return timeSource_ ? timeSource_->LocalTime() : LocalTimeInfo{}; }
+
+    bool Open() {
+        const LocalTimeInfo now = Now();
+        const std::string name = std::to_string(now.year) + "_" + std::to_string(now.month) + "_" +
+                                 std::to_string(now.day) + "_" + std::to_string(now.hour) + "_" +
+                                 std::to_string(now.minute) + "_" + std::to_string(now.second) +
+                                 ".txt";
+        const std::filesystem::path folder = AppContext::Instance().dataFolder / "Logs";
+        CreateDirectory(folder);
+
+        std::lock_guard<std::mutex> guard(lock_);
+        path_ = folder / name;
+        // Appending keeps an earlier run's lines when two runs start in the same second.
+        stream_.open(path_, std::ios::out | std::ios::app);
+        return stream_.is_open();
+    }
+
+    std::filesystem::path Path() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return path_;
+    }
+
+    void WriteLine(std::string_view prefix, std::string_view message) {
+        std::lock_guard<std::mutex> guard(lock_);
+        stream_ << prefix << message << '\n';
+        stream_.flush();
+    }
+
+private:
+    std::unique_ptr<SystemInfoCollector> timeSource_;
+    std::mutex lock_;
+    std::filesystem::path path_;
+    std::ofstream stream_;
+};
+
+Logger& Instance() {
+    static Logger logger;
+    return logger;
+}
+
+}  // namespace
+
+bool OpenFile() { return Instance().Open(); }
+
+std::filesystem::path FilePath() { return Instance().Path(); }
+
+const char* LevelWord(LogLevel level) {
+    switch (level) {
+        case LogLevel::Trace: return "TRACE";
+        case LogLevel::Debug: return "DEBUG";
+        case LogLevel::Info: return "INFO";
+        case LogLevel::Warn: return "WARN";
+        case LogLevel::Error: return "ERROR";
+        case LogLevel::Fatal: return "FATAL";
+    }
+    return "";
+}
+
+const char* StageWord(Stage stage) {
+    switch (stage) {
+        case Stage::None: return "";
+        case Stage::Start: return "start";
+        case Stage::Successful: return "successful";
+        case Stage::Unsuccessful: return "unsuccessful";
+        case Stage::Failed: return "failed";
+    }
+    return "";
+}
+
+std::string PadNumber(unsigned long long n, int width) {
+    std::string text = std::to_string(n);
+    if (width == 2 && n < 10) return "0" + text;
+    if (width == 3 && n < 10) return "00" + text;
+    if (width == 3 && n < 100) return "0" + text;
+    return text;
+}
+
+bool Write(std::string_view message, LogLevel level) {
+    Logger& logger = Instance();
+    const LocalTimeInfo now = logger.Now();
+    std::string prefix;
+    prefix.reserve(48);
+    prefix += '[';
+    prefix += PadNumber(now.day, 2);
+    prefix += ' ';
+    prefix += now.monthName;
+    prefix += ' ';
+    prefix += PadNumber(now.hour, 2);
+    prefix += ':';
+    prefix += PadNumber(now.minute, 2);
+    prefix += ':';
+    prefix += PadNumber(now.second, 2);
+    prefix += ':';
+    prefix += PadNumber(now.millisecond, 3);
+    prefix += ' ';
+    prefix += std::to_string(now.year);
+    prefix += "] [";
+    prefix += LevelWord(level);
+    prefix += "] ";
+    logger.WriteLine(prefix, message);
+    return true;
+}
+
+bool WriteStage(std::string_view where, Stage stage) {
+    if (stage == Stage::None) return Write(where, LogLevel::Trace);
+    std::string line(where);
+    line += ": ";
+    line += StageWord(stage);
+    return Write(line, LogLevel::Trace);
+}
+
+bool WriteFailed(const char* where, const char* message) {
+    std::string line(where);
+    line += ": failed: ";
+    line += message;
+    return Write(line, LogLevel::Error);
+}
+
+bool WriteErrorCode(std::string_view where, const std::error_code& code) {
+    std::string line(where);
+    line += ": ";
+    line += AnsiToUtf8(code.message());
+    return Write(line, LogLevel::Error);
+}
+
+std::string ErrorText(const std::error_code& code) {
+    // Windows error numbers belong to the category named "system", in both builds.
+    const bool system = std::string_view(code.category().name()) == "system";
+    return std::string(system ? "sys_" : "") + "error: code: " + Quoted(std::to_string(code.value())) +
+           ", msg: " + Quoted(code.message());
+}
+
+}  // namespace Varnex::Core::Log

@@ -1,0 +1,50 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace Varnex::Core {
+namespace {
+
+std::mutex decoderLock;
+AnsiDecoder& Decoder() {
+    static AnsiDecoder decoder;
+    return decoder;
+}
+
+}  // namespace
+
+void InstallAnsiDecoder(AnsiDecoder decoder) {
+    std::lock_guard<std::mutex> guard(decoderLock);
+    Decoder() = std::move(decoder);
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    AnsiDecoder decoder;
+    {
+        std::lock_guard<std::mutex> guard(decoderLock);
+        decoder = Decoder();
+    }
+    return decoder ? decoder(ansi) : std::string(ansi);
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    std::string text = path.u8string();
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+std::filesystem::path Utf8Path(std::string_view utf8) {
+    return std::filesystem::u8path(utf8.begin(), utf8.end());
+}
+
+std::string Quoted(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
+}
+
+}  // namespace Varnex::Core

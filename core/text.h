@@ -1,0 +1,27 @@
+// Text helpers of the Core. The Core itself knows no code pages: the platform installs
+// the conversion from the system's ANSI code page.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Varnex::Core {
+
+using AnsiDecoder = std::function<std::string(std::string_view ansi)>;
+
+// Installed once at start-up; until then ANSI text is taken as UTF-8.
+void InstallAnsiDecoder(AnsiDecoder decoder);
+std::string AnsiToUtf8(std::string_view ansi);
+
+// A file-system path as it appears in log lines: UTF-8 with forward slashes.
+std::string PathText(const std::filesystem::path& path);
+
+// A path from UTF-8 text.
+std::filesystem::path Utf8Path(std::string_view utf8);
+
+// Text enclosed in double-quote characters.
+std::string Quoted(std::string_view text);
+
+}  // namespace Varnex::Core

@@ -1,0 +1,7 @@
+#include "platform/factories.h"
+
+namespace Varnex::Platform {
+
+void InstallFactories() {}
+
+}  // namespace Varnex::Platform

@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+
+#include "core/factory.h"
+#include "tests/core/fixed_clock.h"
+#include "tests/support/log_capture.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Varnex::Core::Factory<Varnex::Core::SystemInfoCollector>::Install(
+        [] { return std::make_unique<Varnex::TestSupport::FixedClock>(); });
+    Varnex::TestSupport::OpenTestLog();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,45 @@
+// The one door to the Windows API for the platform layer. On Windows it is the real
+// SDK; elsewhere it is the project's stand-in, which keeps a simulated machine.
+#pragma once
+
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h must come first.
+#include <msi.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+#include <wincrypt.h>
+#include <winhttp.h>
+#include <winscard.h>
+#else
+#include "winapi/standin/base.h"
+#include "winapi/standin/registry.h"
+#include "winapi/standin/process.h"
+#include "winapi/standin/sysinfo.h"
+#endif
+
+namespace Varnex::WinApi {
+
+// The category of Windows error numbers (GetLastError, LSTATUS). Its name() is "system"
+// in both builds, which is how the log recognises system errors.
+#ifdef _WIN32
+inline const std::error_category& SystemCategory() noexcept { return std::system_category(); }
+#else
+const std::error_category& SystemCategory() noexcept;
+#endif
+
+inline std::error_code SystemError(long number) noexcept {
+    return {static_cast<int>(number), SystemCategory()};
+}
+
+}  // namespace Varnex::WinApi
