@@ -1,0 +1,65 @@
+#include "qdependent/application.h"
+
+#include <stdexcept>
+
+#include "core/app_context.h"
+#include "core/factory.h"
+#include "core/file_system.h"
+#include "core/log.h"
+#include "core/system_info_collector.h"
+#include "core/text.h"
+#include "core/worker.h"
+#include "platform/factories.h"
+#include "qdependent/meta_types.h"
+
+namespace Varnex::QDependent {
+namespace {
+
+std::filesystem::path PathFromWide(const std::wstring& path) {
+    return Core::Utf8Path(QString::fromStdWString(path).toStdString());
+}
+
+// The machine facts and the per-user folders. The collector lives only for this step.
+void FillContext(Core::AppContext& context) {
+    const auto collector = Core::Factory<Core::SystemInfoCollector>::Make();
+    if (!collector) throw std::runtime_error("no realization of SystemInfoCollector");
+    context.elevated = collector->IsElevated();
+    context.runGuid = collector->NewGuid();
+    context.fingerprint = collector->Fingerprint();
+    context.dataFolder = PathFromWide(collector->AppDataPath()) / "Varnex";
+    Core::CreateDirectory(context.dataFolder);
+    context.downloadsFolder = context.dataFolder / "Downloads";
+    Core::CreateDirectory(context.downloadsFolder);
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    Platform::InstallFactories();
+    Core::AppContext::Instance().worker()->Start();
+}
+
+Application::~Application() {
+    Core::AppContext::Instance().worker()->Stop();
+    mainWindow_.reset();
+}
+
+bool Application::Start() {
+    Core::AppContext& context = Core::AppContext::Instance();
+    FillContext(context);
+    MetaTypes::Register();
+    context.application = this;
+    Core::Log::OpenFile();
+    Core::Log::Write("Guid: " + context.runGuid + " Fingerprint: " + context.fingerprint,
+                     Core::Log::LogLevel::Trace);
+
+    mainWindow_ = Core::Factory<MainWindow>::Make();
+    if (!mainWindow_) return true;
+    mainWindow_->setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (!mainWindow_->Init()) return true;
+    mainWindow_->show();
+    return false;
+}
+
+}  // namespace Varnex::QDependent

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Varnex::QDependent {
+
+// The wizard's window as start-up sees it; the screens' layer supplies the real one
+// through Core::Factory<MainWindow>.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // Sets the configuration address, writes the identity line, loads the fonts and
+    // builds the first screen. False when the window cannot be used.
+    virtual bool Init() = 0;
+};
+
+}  // namespace Varnex::QDependent

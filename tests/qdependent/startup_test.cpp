@@ -1,0 +1,91 @@
+// Runs the program itself on a simulated machine of its own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <fstream>
+
+#include "core/text.h"
+#include "tests/support/log_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace Varnex::QDependent {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+class StartupTest : public testing::Test {
+protected:
+    int RunProgram() {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VARNEX_MACHINE", QString::fromStdString(machine_.Utf8()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VARNEX_PROGRAM), QStringList());
+        EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // The roaming folder of the simulated user, found where the program created it.
+    fs::path Roaming() const {
+        for (const auto& user : fs::directory_iterator(Machine() / "drive_c" / "users")) {
+            return user.path() / "AppData" / "Roaming";
+        }
+        return {};
+    }
+
+    fs::path Machine() const { return Core::Utf8Path(machine_.Utf8()); }
+
+    static std::vector<std::string> LogFileLines(const fs::path& logs) {
+        std::vector<std::string> lines;
+        for (const auto& file : fs::directory_iterator(logs)) {
+            std::ifstream in(file.path());
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    TestSupport::TempFolder machine_;
+};
+
+TEST_F(StartupTest, CreatesTheFoldersAndLogsTheRunBeforeFindingNoWindow) {
+    EXPECT_EQ(RunProgram(), 2);  // no main window yet
+    const fs::path data = Roaming() / "Varnex";
+    EXPECT_TRUE(fs::is_directory(data / "Downloads"));
+    ASSERT_TRUE(fs::is_directory(data / "Logs"));
+    const auto lines = LogFileLines(data / "Logs");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines.front(),
+                MatchesRegex(R"(\[[0-9]{2} [A-Za-z]+ [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} [0-9]{4}\] )"
+                             R"(\[TRACE\] Guid: [0-9A-F-]{36} Fingerprint: ([0-9]+|none)\r?)"));
+}
+
+TEST_F(StartupTest, SecondStartKeepsFoldersAndFiles) {
+    ASSERT_EQ(RunProgram(), 2);
+    const fs::path kept = Roaming() / "Varnex" / "Downloads" / "config.json";
+    std::ofstream(kept) << "{}";
+    EXPECT_EQ(RunProgram(), 2);
+    EXPECT_TRUE(fs::exists(kept));
+    // Both runs' lines survive, even when they share a file name.
+    std::size_t guidLines = 0;
+    for (const auto& line : LogFileLines(Roaming() / "Varnex" / "Logs")) {
+        guidLines += line.find("] [TRACE] Guid: ") != std::string::npos;
+    }
+    EXPECT_EQ(guidLines, 2u);
+}
+
+TEST_F(StartupTest, FileInThePlaceOfTheDataFolderEndsWithExitCodeOne) {
+    ASSERT_EQ(RunProgram(), 2);
+    const fs::path data = Roaming() / "Varnex";
+    fs::remove_all(data);
+    std::ofstream(data) << "in the way";
+    EXPECT_EQ(RunProgram(), 1);
+}
+
+}  // namespace
+}  // namespace Varnex::QDependent
