@@ -41,9 +41,10 @@ public:
         return path_;
     }
 
-    void WriteLine(std::string_view prefix, std::string_view message) {
+    // The line is complete before the lock is taken, so the lock covers one write.
+    void WriteLine(const std::string& line) {
         std::lock_guard<std::mutex> guard(lock_);
-        stream_ << prefix << message << '\n';
+        stream_.write(line.data(), static_cast<std::streamsize>(line.size()));
         stream_.flush();
     }
 
@@ -99,26 +100,28 @@ std::string PadNumber(unsigned long long n, int width) {
 bool Write(std::string_view message, LogLevel level) {
     Logger& logger = Instance();
     const LocalTimeInfo now = logger.Now();
-    std::string prefix;
-    prefix.reserve(48);
-    prefix += '[';
-    prefix += PadNumber(now.day, 2);
-    prefix += ' ';
-    prefix += now.monthName;
-    prefix += ' ';
-    prefix += PadNumber(now.hour, 2);
-    prefix += ':';
-    prefix += PadNumber(now.minute, 2);
-    prefix += ':';
-    prefix += PadNumber(now.second, 2);
-    prefix += ':';
-    prefix += PadNumber(now.millisecond, 3);
-    prefix += ' ';
-    prefix += std::to_string(now.year);
-    prefix += "] [";
-    prefix += LevelWord(level);
-    prefix += "] ";
-    logger.WriteLine(prefix, message);
+    std::string line;
+    line.reserve(48 + message.size());
+    line += '[';
+    line += PadNumber(now.day, 2);
+    line += ' ';
+    line += now.monthName;
+    line += ' ';
+    line += PadNumber(now.hour, 2);
+    line += ':';
+    line += PadNumber(now.minute, 2);
+    line += ':';
+    line += PadNumber(now.second, 2);
+    line += ':';
+    line += PadNumber(now.millisecond, 3);
+    line += ' ';
+    line += std::to_string(now.year);
+    line += "] [";
+    line += LevelWord(level);
+    line += "] ";
+    line += message;
+    line += '\n';
+    logger.WriteLine(line);
     return true;
 }
 
