@@ -34,6 +34,10 @@ public:
             case ERROR_BAD_EXE_FORMAT: return "%1 is not a valid Win32 application.";
             case ERROR_MORE_DATA: return "More data is available.";
             case ERROR_NO_MORE_ITEMS: return "No more data is available.";
+            case ERROR_DATA_NOT_ACCEPTABLE:
+                return "{Data Not Accepted} The TDI client could not handle the data received "
+                       "during an indication.";
+            case ERROR_NOACCESS: return "Invalid access to memory location.";
             case ERROR_BADKEY: return "The configuration registry key is invalid.";
             case ERROR_CANTOPEN: return "The configuration registry key could not be opened.";
             case ERROR_CANTREAD: return "The configuration registry key could not be read.";
