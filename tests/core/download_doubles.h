@@ -1,0 +1,99 @@
+// Downloaders that record what they were asked, installed through the Core's factories,
+// and a fixture that points the Downloads folder at a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/crypto_pro_downloader.h"
+#include "core/direct_downloader.h"
+#include "core/factory.h"
+#include "core/text.h"
+#include "tests/support/log_capture.h"
+
+namespace Varnex::TestSupport {
+
+// What the doubles were asked, in order, with the percentages they passed on.
+struct DownloadRecord {
+    std::vector<std::string> calls;
+    std::vector<int> progress;
+    std::vector<QDependent::CryptoProDownloader::Request> requests;
+};
+
+class DirectDownloaderDouble final : public Core::DirectDownloader {
+public:
+    DirectDownloaderDouble(std::shared_ptr<DownloadRecord> record, bool fail)
+        : record_(std::move(record)), fail_(fail) {}
+
+    bool Download(const std::string& url, const std::filesystem::path& filePath,
+                  const Core::Progress& progress) override {
+        record_->calls.push_back("Download " + url + " " + Core::PathText(filePath));
+        if (progress) progress(50);
+        return fail_;
+    }
+    void Prepare(const std::string& url) override { record_->calls.push_back("Prepare " + url); }
+
+private:
+    std::shared_ptr<DownloadRecord> record_;
+    bool fail_;
+};
+
+class CryptoProDownloaderDouble final : public QDependent::CryptoProDownloader {
+public:
+    CryptoProDownloaderDouble(std::shared_ptr<DownloadRecord> record, int code)
+        : record_(std::move(record)), code_(code) {}
+
+    Result Download(const Request& request) override {
+        record_->requests.push_back(request);
+        if (request.progress) request.progress(70);
+        Result result;
+        result.code = code_;
+        return result;
+    }
+
+private:
+    std::shared_ptr<DownloadRecord> record_;
+    int code_;
+};
+
+class DownloadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Core::AppContext::Instance().downloadsFolder = Core::Utf8Path(folder_.Utf8());
+    }
+    void TearDown() override {
+        Core::Factory<Core::DirectDownloader>::Install({});
+        Core::Factory<QDependent::CryptoProDownloader>::Install({});
+        Core::AppContext::Instance().downloadsFolder.clear();
+    }
+
+    std::filesystem::path Downloads() const { return Core::Utf8Path(folder_.Utf8()); }
+    // Log text of a path in the Downloads folder.
+    std::string DownloadsText(const char* name) const { return Core::PathText(Downloads() / name); }
+
+    void InstallDirectDownloader(bool fail) {
+        Core::Factory<Core::DirectDownloader>::Install([record = record_, fail] {
+            return std::make_unique<DirectDownloaderDouble>(record, fail);
+        });
+    }
+    void InstallCryptoProDownloader(int code) {
+        Core::Factory<QDependent::CryptoProDownloader>::Install([record = record_, code] {
+            return std::make_unique<CryptoProDownloaderDouble>(record, code);
+        });
+    }
+    Core::Progress Recorder() {
+        // Not a shared owner: the record keeps the requests, which keep this callable.
+        return [record = record_.get()](int percent) { record->progress.push_back(percent); };
+    }
+
+    std::shared_ptr<DownloadRecord> record_ = std::make_shared<DownloadRecord>();
+
+private:
+    TempFolder folder_;
+};
+
+}  // namespace Varnex::TestSupport
