@@ -18,6 +18,7 @@ public:
             case ERROR_INVALID_FUNCTION: return "Incorrect function.";
             case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
             case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.";
+            case ERROR_TOO_MANY_OPEN_FILES: return "The system cannot open the file.";
             case ERROR_ACCESS_DENIED: return "Access is denied.";
             case ERROR_INVALID_HANDLE: return "The handle is invalid.";
             case ERROR_NOT_ENOUGH_MEMORY:
@@ -29,11 +30,13 @@ public:
             case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
             case ERROR_BROKEN_PIPE: return "The pipe has been ended.";
             case ERROR_INSUFFICIENT_BUFFER: return "The data area passed to a system call is too small.";
+            case ERROR_MOD_NOT_FOUND: return "The specified module could not be found.";
             case ERROR_BAD_PATHNAME: return "The specified path is invalid.";
             case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
             case ERROR_BAD_EXE_FORMAT: return "%1 is not a valid Win32 application.";
             case ERROR_MORE_DATA: return "More data is available.";
             case ERROR_NO_MORE_ITEMS: return "No more data is available.";
+            case ERROR_DIRECTORY: return "The directory name is invalid.";
             case ERROR_DATA_NOT_ACCEPTABLE:
                 return "{Data Not Accepted} The TDI client could not handle the data received "
                        "during an indication.";
