@@ -72,8 +72,11 @@ protected:
     }
 
     std::filesystem::path Downloads() const { return Core::Utf8Path(folder_.Utf8()); }
-    // Log text of a path in the Downloads folder.
-    std::string DownloadsText(const char* name) const { return Core::PathText(Downloads() / name); }
+    // Log text of a path in the Downloads folder; the name is UTF-8, which a narrow path on
+    // Windows would not take it for.
+    std::string DownloadsText(const char* name) const {
+        return Core::PathText(Downloads() / Core::Utf8Path(name));
+    }
 
     void InstallDirectDownloader(bool fail) {
         Core::Factory<Core::DirectDownloader>::Install([record = record_, fail] {
