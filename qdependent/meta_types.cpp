@@ -2,6 +2,9 @@
 
 namespace Varnex::QDependent::MetaTypes {
 
-void Register() {}
+void Register() {
+    qRegisterMetaType<CoreStatus>("::Varnex::QDependent::MetaTypes::CoreStatus");
+    qRegisterMetaType<WebBrowserType>("::Varnex::QDependent::MetaTypes::WebBrowserType");
+}
 
 }  // namespace Varnex::QDependent::MetaTypes

@@ -1,8 +1,20 @@
+// The types that travel in queued signal connections between the worker and the GUI.
 #pragma once
+
+#include <QMetaType>
+
+#include "core/core_status.h"
+#include "core/web_browser.h"
 
 namespace Varnex::QDependent::MetaTypes {
 
-// Registers the types that travel in queued signal connections. Called once at start.
+using CoreStatus = Core::CoreStatus;
+using WebBrowserType = Core::WebBrowser::Type;
+
+// Registers them with Qt under their full names. Called once at start.
 void Register();
 
 }  // namespace Varnex::QDependent::MetaTypes
+
+Q_DECLARE_METATYPE(Varnex::QDependent::MetaTypes::CoreStatus)
+Q_DECLARE_METATYPE(Varnex::QDependent::MetaTypes::WebBrowserType)

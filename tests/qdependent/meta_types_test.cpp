@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <QMetaType>
+
+#include "qdependent/meta_types.h"
+
+namespace Varnex::QDependent {
+namespace {
+
+TEST(MetaTypesTest, RegisteredUnderTheirFullNames) {
+    MetaTypes::Register();
+    EXPECT_EQ(QMetaType::type("::Varnex::QDependent::MetaTypes::CoreStatus"),
+              qMetaTypeId<MetaTypes::CoreStatus>());
+    EXPECT_EQ(QMetaType::type("::Varnex::QDependent::MetaTypes::WebBrowserType"),
+              qMetaTypeId<MetaTypes::WebBrowserType>());
+}
+
+}  // namespace
+}  // namespace Varnex::QDependent
