@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -32,6 +33,27 @@ bool ReadText(const std::filesystem::path& path, std::string& text) {
     text.resize(static_cast<std::size_t>(in.gcount()));
     text.resize(std::strlen(text.c_str()));
     return true;
+}
+
+// QString::toStdString goes through a temporary QByteArray. The configuration's texts
+// are mostly ASCII, which is copied straight across.
+void AppendUtf8(const QString& text, std::string& out) {
+    const QChar* begin = text.constData();
+    const QChar* end = begin + text.size();
+    if (std::any_of(begin, end, [](QChar c) { return c.unicode() >= 0x80; })) {
+        out += text.toStdString();
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(text.size()));
+    std::transform(begin, end, out.begin() + static_cast<std::ptrdiff_t>(start),
+                   [](QChar c) { return static_cast<char>(c.unicode()); });
+}
+
+std::string Utf8(const QString& text) {
+    std::string out;
+    AppendUtf8(text, out);
+    return out;
 }
 
 void AddParameter(Core::Package::ParameterMap& parameters, const char* key, std::string value) {
@@ -70,8 +92,9 @@ void ReadPackages(const QJsonObject& root, Core::Configuration& configuration) {
     Core::PackageList cryptoPro;
     Core::PackageList bco;
     Core::PackageList rutoken;
-    const QJsonValue list = root.value(QLatin1String("installationPackages"));
-    for (const QJsonValue element : list.toArray()) {
+    const QJsonArray list = root.value(QLatin1String("installationPackages")).toArray();
+    all.reserve(static_cast<std::size_t>(list.size()));
+    for (const QJsonValue element : list) {
         if (!element.isObject()) continue;
         std::shared_ptr<Core::Package> package = CreatePkg(element.toObject());
         // Without a package there is nothing to group; the reason is already logged.
@@ -87,8 +110,9 @@ void ReadPackages(const QJsonObject& root, Core::Configuration& configuration) {
 
 void ReadBrowsers(const QJsonObject& root, Core::Configuration& configuration) {
     std::vector<Core::WebBrowserEntry> browsers;
-    const QJsonValue list = root.value(QLatin1String("webBrowsers"));
-    for (const QJsonValue element : list.toArray()) {
+    const QJsonArray list = root.value(QLatin1String("webBrowsers")).toArray();
+    browsers.reserve(static_cast<std::size_t>(list.size()));
+    for (const QJsonValue element : list) {
         if (!element.isObject()) continue;
         const QJsonObject object = element.toObject();
         Core::WebBrowserEntry entry;
@@ -112,23 +136,25 @@ void ReadBrowsers(const QJsonObject& root, Core::Configuration& configuration) {
 
 std::string StringMember(const QJsonObject& object, QLatin1String key) {
     // A value of any other type reads as an empty text.
-    return object.value(key).toString().toStdString();
+    return Utf8(object.value(key).toString());
 }
 
 std::vector<std::string> StringListMember(const QJsonObject& object, QLatin1String key) {
     std::vector<std::string> texts;
     for (const QJsonValue element : object.value(key).toArray()) {
-        if (element.isString()) texts.push_back(element.toString().toStdString());
+        if (element.isString()) texts.push_back(Utf8(element.toString()));
     }
     return texts;
 }
 
 std::string JoinedListMember(const QJsonObject& object, QLatin1String key) {
-    const std::vector<std::string> texts = StringListMember(object, key);
     std::string joined;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0) joined += ' ';
-        joined += texts[i];
+    bool first = true;
+    for (const QJsonValue element : object.value(key).toArray()) {
+        if (!element.isString()) continue;
+        if (!first) joined += ' ';
+        first = false;
+        AppendUtf8(element.toString(), joined);
     }
     return joined;
 }
