@@ -1,0 +1,147 @@
+// Native only: the simulated registry's files, shared by several processes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/winapi/registry_fixture.h"
+#include "winapi/src/machine.h"
+#include "winapi/src/registry_format.h"
+
+namespace {
+
+using Varnex::TestSupport::RegistryTest;
+using Varnex::TestSupport::Terminated;
+using Varnex::WinApi::RegistryNode;
+using Varnex::WinApi::RegistryValue;
+namespace RegistryFormat = Varnex::WinApi::RegistryFormat;
+
+using RegistryStoreTest = RegistryTest;
+
+std::filesystem::path CurrentUserHive() {
+    return Varnex::WinApi::Machine::RegistryFolder() / "HKCU.txt";
+}
+
+TEST_F(RegistryStoreTest, WritersInSeveralProcessesLoseNothing) {
+    constexpr int Writers = 4;
+    constexpr int ValuesEach = 25;
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < Writers; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Each writer adds its own subkey and its own values to the shared key.
+            HKEY own = nullptr;
+            bool ok = RegCreateKeyA(key, ("Writer" + std::to_string(writer)).c_str(), &own) ==
+                      ERROR_SUCCESS;
+            for (int i = 0; ok && i < ValuesEach; ++i) {
+                const DWORD number = writer * 100 + i;
+                const std::string name = "V" + std::to_string(number);
+                ok = RegSetValueExA(key, name.c_str(), 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&number),
+                                    sizeof number) == ERROR_SUCCESS;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    DWORD subKeys = 0, values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, static_cast<DWORD>(Writers));
+    EXPECT_EQ(values, static_cast<DWORD>(Writers * ValuesEach));
+    for (int writer = 0; writer < Writers; ++writer) {
+        for (int i = 0; i < ValuesEach; ++i) {
+            const DWORD number = writer * 100 + i;
+            const auto read =
+                Get(nullptr, ("V" + std::to_string(number)).c_str(), RRF_RT_REG_DWORD);
+            EXPECT_EQ(read.data, std::string(reinterpret_cast<const char*>(&number), 4));
+        }
+    }
+}
+
+TEST_F(RegistryStoreTest, TheHiveIsTextThatAPersonCanReadAndEdit) {
+    // "Программа" in Windows-1251 is kept as UTF-8.
+    Set(key, "DisplayName", REG_SZ, Terminated("\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0"));
+    std::ifstream hive(CurrentUserHive());
+    std::stringstream text;
+    text << hive.rdbuf();
+    EXPECT_NE(text.str().find("[" + path + "]\n\"DisplayName\"=\"Программа\"\n"), std::string::npos)
+        << text.str();
+    hive.close();
+
+    // A section may appear again; its values join the key.
+    std::ofstream(CurrentUserHive(), std::ios::app)
+        << "\n[" << path << "]\n\"Added\"=dword:00000007\n";
+    EXPECT_EQ(Get(nullptr, "Added", RRF_RT_REG_DWORD).data, std::string("\7\0\0\0", 4));
+}
+
+TEST(RegistryFormatTest, AnyNamesAndBytesSurviveTheTextForm) {
+    const std::string awkward = std::string("q\"b\\s%n\n\x01\x7f]\xff\xC3\x28 ") + '\0' + "end";
+    RegistryNode root;
+    root.SetValue({"RootValue", REG_DWORD, std::string("\1\2\3\4", 4)});
+    bool created = false;
+    RegistryNode& key = root.FindOrCreate({"Key%]" + std::string("\x01\xff", 2), "Ключ"}, created);
+    root.FindOrCreate({"Empty"}, created);
+    const std::vector<RegistryValue> values = {
+        {awkward, REG_SZ, awkward},
+        {"", REG_EXPAND_SZ, "%PATH%"},
+        {"Multi", REG_MULTI_SZ, std::string("a\0", 2) + awkward + '\0'},
+        {"NoStrings", REG_MULTI_SZ, ""},
+        {"OneEmptyString", REG_MULTI_SZ, std::string(1, '\0')},
+        {"ShortDword", REG_DWORD, "\1\2\3"},
+        {"Qword", REG_QWORD, "\1\2\3\4\5\6\7\x08"},
+        {"Binary", REG_BINARY, awkward},
+        {"Link", 6, awkward},
+    };
+    for (const RegistryValue& value : values) key.SetValue(value);
+
+    const std::string text = RegistryFormat::Write(root);
+    std::string error;
+    const auto parsed = RegistryFormat::Parse(text, error);
+    ASSERT_TRUE(parsed) << error << "\n" << text;
+    EXPECT_EQ(RegistryFormat::Write(*parsed), text);
+    const RegistryNode* parsedKey = parsed->Find({"KEY%]" + std::string("\x01\xff", 2), "КЛЮЧ"});
+    ASSERT_NE(parsedKey, nullptr) << text;
+    ASSERT_EQ(parsedKey->Values().size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(parsedKey->Values()[i].name, values[i].name);
+        EXPECT_EQ(parsedKey->Values()[i].type, values[i].type);
+        EXPECT_EQ(parsedKey->Values()[i].data, values[i].data) << values[i].name;
+    }
+    EXPECT_NE(parsed->Find({"Empty"}), nullptr);
+    EXPECT_EQ(parsed->Values().size(), 1u);
+}
+
+TEST(RegistryFormatTest, MalformedTextIsRejectedWithItsLine) {
+    const std::string header = "Varnex Registry Hive 1\n";
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"Some other file\n", "line 1: not a Varnex registry hive"},
+        {header + "\"Value\"=\"outside\"\n", "line 2: a value outside any key"},
+        {header + "[Key]\n\"Value\"=\"unterminated\n", "line 3: unterminated string"},
+        {header + "[Key]\n\"Value\"=dword:xyz\n", "line 3: a hex number expected"},
+        {header + "[Key]\n\"Value\"=hex:0,1\n", "line 3: two hex digits expected"},
+        {header + "[Key]\n\"Value\"=\"a\" junk\n", "line 3: unexpected text after the value"},
+        {header + "[\\Key]\n", "line 2: invalid key path"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(RegistryFormat::Parse(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The registry functions as the platform layer uses them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/winapi/registry_fixture.h"
+
+namespace {
+
+using testing::ElementsAre;
+using Varnex::TestSupport::RegistryTest;
+using Varnex::TestSupport::Terminated;
+
+// Windows-1251 text: "Ключ", "КЛЮЧ", "Имя", "ИМЯ", "Программа 1.0".
+constexpr char KeyLower[] = "\xCA\xEB\xFE\xF7";
+constexpr char KeyUpper[] = "\xCA\xCB\xDE\xD7";
+constexpr char NameLower[] = "\xC8\xEC\xFF";
+constexpr char NameUpper[] = "\xC8\xCC\xDF";
+constexpr char Program[] = "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 1.0";
+
+TEST_F(RegistryTest, OpeningAMissingKeyFailsWithFileNotFound) {
+    HKEY handle = key;
+    EXPECT_EQ(RegOpenKeyExA(key, "Missing", 0, KEY_READ, &handle), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(handle, nullptr);
+    const std::string deeper = path + "\\Missing\\Deeper";
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, deeper.c_str(), 0, KEY_READ, &handle),
+              ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, CreatingAKeyCreatesItsMissingParents) {
+    Create("A\\B\\C");
+    for (const char* subKey : {"A", "A\\B", "A\\B\\C"}) {
+        HKEY handle;
+        EXPECT_EQ(Open(subKey, KEY_READ, handle), ERROR_SUCCESS) << subKey;
+    }
+    HKEY existing = Create("A\\B");
+    EXPECT_THAT(SubKeyNames(existing), ElementsAre("C"));
+}
+
+TEST_F(RegistryTest, APathStartingWithABackslashIsInvalid) {
+    const std::string rooted = "\\" + path + "\\X";
+    HKEY handle;
+    EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, rooted.c_str(), &handle), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, ("\\" + path).c_str(), 0, KEY_READ, &handle),
+              ERROR_BAD_PATHNAME);
+}
+
+TEST_F(RegistryTest, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
+    Create("MixedCase");
+    Create("MIXEDCASE");
+    Create(KeyLower);
+    HKEY handle;
+    EXPECT_EQ(Open("mixedcase", KEY_READ, handle), ERROR_SUCCESS);
+    EXPECT_EQ(Open(KeyUpper, KEY_READ, handle), ERROR_SUCCESS);
+    EXPECT_THAT(SubKeyNames(key), ElementsAre("MixedCase", KeyLower));
+
+    Set(key, NameLower, REG_SZ, Terminated("x"));
+    EXPECT_EQ(Get(nullptr, NameUpper, RRF_RT_REG_SZ).data, Terminated("x"));
+}
+
+TEST_F(RegistryTest, SubKeysEnumerateInNameOrderWhateverTheirCase) {
+    for (const char* name : {"beta", "Alpha", "GAMMA", "delta"}) Create(name);
+    EXPECT_THAT(SubKeyNames(key), ElementsAre("Alpha", "beta", "delta", "GAMMA"));
+}
+
+TEST_F(RegistryTest, EnumerationNeedsRoomForTheTerminatingZero) {
+    Create("abcdef");
+    char name[16];
+    DWORD length = 6;
+    EXPECT_EQ(RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    length = 7;
+    ASSERT_EQ(RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(length, 6u);
+    EXPECT_STREQ(name, "abcdef");
+    length = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(RegistryTest, KeyInformationCountsSubKeysAndValues) {
+    for (const char* name : {"a", "bbbb", "cc"}) Create(name);
+    Set(key, "x", REG_DWORD, std::string(4, '\1'));
+    Set(key, "longname", REG_SZ, Terminated("hi"));
+    DWORD subKeys = 0, maxSubKeyLength = 0, values = 0, maxValueNameLength = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKeyLength, nullptr,
+                               &values, &maxValueNameLength, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 3u);
+    EXPECT_EQ(maxSubKeyLength, 4u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(maxValueNameLength, 8u);
+}
+
+struct SizeCase {
+    const char* what;
+    DWORD flags;
+    bool withBuffer;
+    DWORD bufferSize;
+    LSTATUS status;
+    DWORD size;  // expected in *pcbData; 0: not checked
+};
+
+class RegistrySizeTest : public RegistryTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(RegistrySizeTest, GetValueReportsSizesAsWindowsDoes) {
+    const SizeCase& c = GetParam();
+    Set(key, "Text", REG_SZ, Terminated("hello"));
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    DWORD size = c.bufferSize;
+    DWORD type = REG_NONE;
+    EXPECT_EQ(
+        RegGetValueA(key, nullptr, "Text", c.flags, &type, c.withBuffer ? buffer : nullptr, &size),
+        c.status);
+    if (c.size != 0) {
+        EXPECT_EQ(size, c.size);
+    }
+    if (c.status == ERROR_SUCCESS) {
+        EXPECT_EQ(type, REG_SZ);
+        if (c.withBuffer) {
+            EXPECT_EQ(std::string(buffer, 6), Terminated("hello"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistrySizeTest,
+    testing::Values(
+        SizeCase{"NoBufferGivesTheSize", RRF_RT_REG_SZ, false, 0, ERROR_SUCCESS, 6},
+        SizeCase{"ExactSize", RRF_RT_REG_SZ, true, 6, ERROR_SUCCESS, 6},
+        SizeCase{"LargerBuffer", RRF_RT_REG_SZ, true, 16, ERROR_SUCCESS, 6},
+        SizeCase{"OneByteShort", RRF_RT_REG_SZ, true, 5, ERROR_MORE_DATA, 6},
+        SizeCase{"AnyType", RRF_RT_ANY, true, 16, ERROR_SUCCESS, 6},
+        SizeCase{"TypeAmongOthers", RRF_RT_REG_DWORD | RRF_RT_REG_SZ, true, 16, ERROR_SUCCESS, 6},
+        SizeCase{"OtherType", RRF_RT_REG_DWORD, true, 16, ERROR_UNSUPPORTED_TYPE, 0},
+        SizeCase{"OtherTypeNoBuffer", RRF_RT_REG_MULTI_SZ, false, 0, ERROR_UNSUPPORTED_TYPE, 0}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return info.param.what; });
+
+TEST_F(RegistryTest, MissingValuesAndKeysAreNotFound) {
+    Create("Present");
+    EXPECT_EQ(Get(nullptr, "Missing", RRF_RT_ANY).status, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Get("Present", "Missing", RRF_RT_ANY).status, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Get("Absent", "Missing", RRF_RT_ANY).status, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, ValuesOfEveryTypeComeBackAsWritten) {
+    const struct {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+        DWORD restriction;
+    } cases[] = {
+        {"Multi", REG_MULTI_SZ, Terminated("one\0two\0"), RRF_RT_REG_MULTI_SZ},
+        {"EmptyMulti", REG_MULTI_SZ, Terminated(""), RRF_RT_REG_MULTI_SZ},
+        {"Dword", REG_DWORD, std::string("\x78\x56\x34\x12"), RRF_RT_REG_DWORD},
+        {"DwordAsNumber", REG_DWORD, std::string("\x01\0\0\0", 4), RRF_RT_DWORD},
+        {"Qword", REG_QWORD, std::string("\x88\x77\x66\x55\x44\x33\x22\x11"), RRF_RT_REG_QWORD},
+        {"Binary", REG_BINARY, Terminated("\0\x01\xFF\0\"\\"), RRF_RT_REG_BINARY},
+        {"Cyrillic", REG_SZ, Terminated(Program), RRF_RT_REG_SZ},
+        {"Quotes", REG_SZ, Terminated("a \"b\" \\c\\\n[d]"), RRF_RT_REG_SZ},
+        {NameLower, REG_SZ, Terminated(Program), RRF_RT_REG_SZ},
+    };
+    for (const auto& c : cases) Set(key, c.name, c.type, c.bytes);
+    for (const auto& c : cases) {
+        const auto read = Get(nullptr, c.name, c.restriction);
+        EXPECT_EQ(read.status, ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(read.type, c.type) << c.name;
+        EXPECT_EQ(read.data, c.bytes) << c.name;
+    }
+}
+
+TEST_F(RegistryTest, TheDefaultValueHasAnEmptyName) {
+    Set(key, nullptr, REG_SZ, Terminated("default"));
+    EXPECT_EQ(Get(nullptr, "", RRF_RT_REG_SZ).data, Terminated("default"));
+    EXPECT_EQ(Get(nullptr, nullptr, RRF_RT_REG_SZ).data, Terminated("default"));
+}
+
+TEST_F(RegistryTest, ExpandableStringsExpandUnlessAskedNotTo) {
+    const std::string raw = "%PATH%\\bin;%VARNEX_NO_SUCH_VARIABLE%";
+    Set(key, "Expand", REG_EXPAND_SZ, raw + '\0');
+    const auto expanded = Get(nullptr, "Expand", RRF_RT_REG_SZ);
+    EXPECT_EQ(expanded.type, REG_SZ);
+    EXPECT_EQ(expanded.data,
+              std::string(std::getenv("PATH")) + "\\bin;%VARNEX_NO_SUCH_VARIABLE%" + '\0');
+
+    const auto kept = Get(nullptr, "Expand", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND);
+    EXPECT_EQ(kept.type, REG_EXPAND_SZ);
+    EXPECT_EQ(kept.data, raw + '\0');
+    EXPECT_EQ(Get(nullptr, "Expand", RRF_RT_REG_SZ | RRF_NOEXPAND).status, ERROR_UNSUPPORTED_TYPE);
+}
+
+TEST_F(RegistryTest, AHandleAllowsOnlyWhatItWasOpenedFor) {
+    Set(key, "Value", REG_SZ, Terminated("v"));
+    HKEY reader, writer;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &reader), ERROR_SUCCESS);
+    handles.push_back(reader);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &writer),
+              ERROR_SUCCESS);
+    handles.push_back(writer);
+    const BYTE data[] = "w";
+    EXPECT_EQ(RegSetValueExA(reader, "Value", 0, REG_SZ, data, sizeof data), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueA(reader, "Value"), ERROR_ACCESS_DENIED);
+    DWORD size = 0;
+    EXPECT_EQ(RegGetValueA(writer, nullptr, "Value", RRF_RT_ANY, nullptr, nullptr, &size),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExA(writer, "Value", 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, AKeyDeletedUnderAnOpenHandleReportsItsDeletion) {
+    HKEY doomed = Create("Doomed");
+    ASSERT_EQ(RegDeleteTreeA(key, "Doomed"), ERROR_SUCCESS);
+    const BYTE data[] = "w";
+    EXPECT_EQ(RegSetValueExA(doomed, "Value", 0, REG_SZ, data, sizeof data), ERROR_KEY_DELETED);
+    DWORD subKeys = 0;
+    EXPECT_EQ(RegQueryInfoKeyA(doomed, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    HKEY reopened;
+    EXPECT_EQ(Open("Doomed", KEY_READ, reopened), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, DeletingValuesAndTrees) {
+    HKEY parent = Create("Parent\\Child");
+    Set(key, "Value", REG_SZ, Terminated("v"));
+    EXPECT_EQ(RegDeleteValueA(key, "VALUE"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(nullptr, "Value", RRF_RT_ANY).status, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(key, "Value"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteTreeA(key, "Missing"), ERROR_FILE_NOT_FOUND);
+
+    Set(key, "Kept", REG_SZ, Terminated("v"));
+    ASSERT_EQ(RegDeleteTreeA(key, nullptr), ERROR_SUCCESS);
+    DWORD subKeys = 1, values = 1;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+    EXPECT_EQ(values, 0u);
+    EXPECT_EQ(RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+}
+
+TEST_F(RegistryTest, AClosedHandleIsInvalid) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyA(key, "Closed", &handle), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "winapi/src/registry_name.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "winapi/src/utf8.h"
+
+namespace Varnex::WinApi::RegistryName {
+namespace {
+
+// Case mapping comes from the C.UTF-8 locale, whichever locale the program runs in.
+locale_t UnicodeLocale() {
+    static const locale_t locale = [] {
+        const locale_t created = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (!created) throw std::runtime_error("the C.UTF-8 locale is not available");
+        return created;
+    }();
+    return locale;
+}
+
+// The next code point. A byte that starts no valid sequence stands for itself above the
+// Unicode range, so that any bytes compare consistently.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+    const Utf8::Sequence sequence = Utf8::Decode(text, at);
+    if (sequence.length == 0) return 0x110000 + static_cast<unsigned char>(text[at++]);
+    at += sequence.length;
+    return sequence.codePoint;
+}
+
+char32_t Upper(char32_t point) {
+    if (point < 0x80) return (point >= 'a' && point <= 'z') ? point - 0x20 : point;
+    if (point > 0x10FFFF) return point;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(point), UnicodeLocale()));
+}
+
+}  // namespace
+
+int Compare(std::string_view left, std::string_view right) {
+    std::size_t l = 0;
+    std::size_t r = 0;
+    while (l < left.size() && r < right.size()) {
+        const char32_t a = Upper(NextCodePoint(left, l));
+        const char32_t b = Upper(NextCodePoint(right, r));
+        if (a != b) return a < b ? -1 : 1;
+    }
+    if (l < left.size()) return 1;
+    if (r < right.size()) return -1;
+    return 0;
+}
+
+bool Equal(std::string_view left, std::string_view right) { return Compare(left, right) == 0; }
+
+std::optional<std::vector<std::string>> SplitPath(std::string_view path) {
+    if (!path.empty() && path.front() == '\\') return std::nullopt;
+    std::vector<std::string> components;
+    while (!path.empty()) {
+        const std::size_t end = std::min(path.find('\\'), path.size());
+        if (end > 0) components.emplace_back(path.substr(0, end));
+        path.remove_prefix(std::min(end + 1, path.size()));
+    }
+    return components;
+}
+
+std::string JoinPath(const std::vector<std::string>& components) {
+    std::string path;
+    for (const std::string& component : components) {
+        if (!path.empty()) path += '\\';
+        path += component;
+    }
+    return path;
+}
+
+}  // namespace Varnex::WinApi::RegistryName
