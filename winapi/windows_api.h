@@ -13,6 +13,7 @@
 #endif
 #include <windows.h>
 // windows.h must come first.
+#include <lmcons.h>
 #include <msi.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -23,6 +24,7 @@
 #include <winscard.h>
 #else
 #include "winapi/standin/base.h"
+#include "winapi/standin/crypto.h"
 #include "winapi/standin/registry.h"
 #include "winapi/standin/process.h"
 #include "winapi/standin/sysinfo.h"

@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
 #ifndef _WIN32
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnex-winapi-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "varnex-winapi-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     ::setenv("VARNEX_MACHINE", pattern.c_str(), 1);
     const int result = RUN_ALL_TESTS();

@@ -54,6 +54,15 @@ public:
             case ERROR_CANCELLED: return "The operation was canceled by the user.";
             case ERROR_NO_SUCH_USER: return "The specified account does not exist.";
             case ERROR_UNSUPPORTED_TYPE: return "Data of this type is not supported.";
+            case static_cast<DWORD>(NTE_BAD_UID): return "Bad UID.";
+            case static_cast<DWORD>(NTE_BAD_HASH): return "Bad Hash.";
+            case static_cast<DWORD>(NTE_BAD_ALGID): return "Invalid algorithm specified.";
+            case static_cast<DWORD>(NTE_BAD_FLAGS): return "Invalid flags specified.";
+            case static_cast<DWORD>(NTE_BAD_TYPE): return "Invalid type specified.";
+            case static_cast<DWORD>(NTE_BAD_HASH_STATE):
+                return "Hash not valid for use in specified state.";
+            case static_cast<DWORD>(NTE_BAD_PROV_TYPE): return "Invalid provider type specified.";
+            case static_cast<DWORD>(NTE_BAD_KEYSET): return "Keyset does not exist";
             default: return "Unknown error " + std::to_string(number) + ".";
         }
     }

@@ -1,0 +1,237 @@
+// Processes and pipes: command-line splitting, exit codes, capture through a pipe,
+// waiting and start failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/winapi/child_program.h"
+#include "winapi/windows_api.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <cstdlib>
+#endif
+
+namespace Varnex::WinApiTests {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST(CommandLine, IsSplitByWindowsRules) {
+    const struct {
+        const wchar_t* arguments;
+        const char* printed;
+    } cases[] = {
+        {LR"("abc" d e)", "[abc][d][e]"},
+        {LR"(a\\b d"e f"g h)", R"([a\\b][de fg][h])"},
+        {LR"(a\\\"b c d)", R"([a\"b][c][d])"},
+        {LR"(a\\\\"b c" d e)", R"([a\\b c][d][e])"},
+        {LR"("a \"b\" c")", R"([a "b" c])"},
+        {LR"("C:\Dir\\" next)", R"([C:\Dir\][next])"},
+        {LR"("" x)", "[][x]"},
+        {L"tab\tseparated   by  blanks", "[tab][separated][by][blanks]"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.printed);
+        const Captured run = RunChild(L"args " + std::wstring(entry.arguments));
+        ASSERT_TRUE(run.started) << run.startError;
+        EXPECT_EQ(run.output, entry.printed);
+    }
+}
+
+TEST(Process, ReportsTheExitCode) {
+    for (const DWORD code : {0u, 7u, 255u}) {
+        const Captured run = RunChild(L"exit " + std::to_wstring(code));
+        ASSERT_TRUE(run.started) << run.startError;
+        EXPECT_EQ(run.exitCode, code);
+    }
+}
+
+TEST(Process, IsStillActiveUntilItsInputEnds) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    ASSERT_TRUE(SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    PROCESS_INFORMATION process{};
+    const std::wstring program = ChildProgram();
+    std::wstring commandLine = Quoted(program) + L" drain 3";
+    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &process))
+        << GetLastError();
+    CloseHandle(readEnd);
+
+    // The child cannot end before its input does.
+    DWORD code = 0;
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+
+    CloseHandle(writeEnd);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_TRUE(CloseHandle(process.hThread));
+    EXPECT_TRUE(CloseHandle(process.hProcess));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_FAILED);
+    EXPECT_FALSE(CloseHandle(process.hProcess));
+    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
+}
+
+TEST(Process, OutputAndErrorShareThePipe) {
+    const Captured run = RunChild(L"greet");
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.output, "outerr");
+}
+
+TEST(Process, TalkativeChildIsReadToItsEnd) {
+    const Captured run = RunChild(L"flood 200000");
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.output, std::string(200000, 'x'));
+}
+
+TEST(Pipe, PeekShowsWaitingDataWithoutTakingIt) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    ASSERT_TRUE(SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    PROCESS_INFORMATION process{};
+    const std::wstring program = ChildProgram();
+    std::wstring commandLine = Quoted(program) + L" args peek";
+    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &process));
+    CloseHandle(writeEnd);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    char buffer[16] = {};
+    DWORD copied = 0;
+    DWORD available = 0;
+    ASSERT_TRUE(PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr));
+    EXPECT_EQ(available, 6u);
+    ASSERT_TRUE(PeekNamedPipe(readEnd, buffer, 3, &copied, &available, nullptr));
+    EXPECT_EQ(std::string(buffer, copied), "[pe");
+    EXPECT_EQ(available, 6u);
+
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr));
+    std::string text(buffer, read);
+    while (text.size() < 6 && ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr)) {
+        text.append(buffer, read);
+    }
+    EXPECT_EQ(text, "[peek]");
+
+    // Drained, with no writer left.
+    EXPECT_FALSE(PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr));
+    EXPECT_LAST_ERROR(ERROR_BROKEN_PIPE);
+    EXPECT_FALSE(ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_LAST_ERROR(ERROR_BROKEN_PIPE);
+    EXPECT_EQ(read, 0u);
+    CloseHandle(readEnd);
+}
+
+TEST(Process, MissingProgramIsNotStarted) {
+    const struct {
+        const wchar_t* program;
+        DWORD error;
+    } cases[] = {
+        {L"C:\\Windows\\varnex-no-such-program.exe", ERROR_FILE_NOT_FOUND},
+        {L"C:\\varnex-no-such-folder\\program.exe", ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& entry : cases) {
+        const Captured run = RunCaptured(entry.program, Quoted(entry.program));
+        EXPECT_FALSE(run.started);
+        EXPECT_EQ(run.startError, entry.error);
+    }
+}
+
+TEST(Process, FileThatIsNoProgramIsRefused) {
+    const fs::path file = fs::temp_directory_path() / "varnex-not-a-program.exe";
+    WriteText(file, "just some text\r\n");
+    const Captured run = RunCaptured(file.wstring(), Quoted(file.wstring()));
+    fs::remove(file);
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.startError, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+#ifndef _WIN32
+// The simulated machine's C: drive on the host.
+fs::path DriveC() { return fs::path(std::getenv("VARNEX_MACHINE")) / "drive_c"; }
+
+TEST(Process, ScriptRunsThroughItsInterpreterWithoutTheRunBit) {
+    // The interpreter's one optional argument is the printf format.
+    WriteText(DriveC() / "Tools" / "show.exe", "#!/usr/bin/printf [%s]\n");
+    const Captured run = RunCaptured(L"C:\\Tools\\show.exe", LR"(show.exe one "two words")");
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.output, "[" + (DriveC() / "Tools" / "show.exe").string() + "][one][two words]");
+}
+
+TEST(Process, ProgramWithoutTheRunBitRunsThroughItsLoader) {
+    const fs::path copy = DriveC() / "Tools" / "child-copy.exe";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(fs::path(ChildProgram()), copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+    const Captured run = RunCaptured(L"C:/Tools/child-copy.exe", L"child-copy args a b");
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.output, "[a][b]");
+}
+
+TEST(Process, ProgramNamedAloneIsFoundInTheSystemFolder) {
+    WriteText(DriveC() / "Windows" / "System32" / "varnex-hello.exe",
+              "#!/bin/sh\nprintf 'hello %s' \"$1\"\n");
+    const Captured run = RunCaptured(L"", L"varnex-hello world");
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.output, "hello world");
+}
+
+TEST(Process, EnvironmentAndFolderAreInheritedOrGiven) {
+    WriteText(DriveC() / "Tools" / "where.exe",
+              "#!/bin/sh\nprintf '%s|%s' \"$VARNEX_PROBE\" \"$(pwd)\"\n");
+    ::setenv("VARNEX_PROBE", "inherited", 1);
+    const Captured inherited = RunCaptured(L"C:\\Tools\\where.exe", L"where");
+    ::unsetenv("VARNEX_PROBE");
+    EXPECT_EQ(inherited.output, "inherited|" + fs::current_path().string());
+
+    wchar_t block[] = L"VARNEX_PROBE=given\0";
+    RunOptions options;
+    options.creationFlags = CREATE_UNICODE_ENVIRONMENT;
+    options.environment = block;
+    options.directory = L"C:\\Tools";
+    const Captured given = RunCaptured(L"C:\\Tools\\where.exe", L"where", options);
+    EXPECT_EQ(given.output, "given|" + (DriveC() / "Tools").string());
+
+    options.directory = L"C:\\varnex-no-such-folder";
+    const Captured missing = RunCaptured(L"C:\\Tools\\where.exe", L"where", options);
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.startError, ERROR_DIRECTORY);
+}
+
+TEST(Process, StandardHandlesNeedInheritance) {
+    RunOptions options;
+    options.inheritHandles = FALSE;
+    const Captured run = RunChild(L"greet", options);
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.output, "");
+}
+#endif
+
+}  // namespace
+}  // namespace Varnex::WinApiTests

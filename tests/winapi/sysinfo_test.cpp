@@ -1,0 +1,288 @@
+// System facts: GUIDs, text conversion, versions, user, token, module path, shell.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/winapi/child_program.h"
+#include "winapi/windows_api.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#endif
+
+namespace Varnex::WinApiTests {
+namespace {
+
+TEST(Guid, RegistryFormAndBufferSize) {
+    const GUID guid{0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+    wchar_t text[40];
+    EXPECT_EQ(StringFromGUID2(guid, text, 40), 39);
+    EXPECT_EQ(std::wstring(text), L"{0123ABCD-4567-89EF-FEDC-BA9876543210}");
+    EXPECT_EQ(StringFromGUID2(guid, text, 39), 39);
+    EXPECT_EQ(StringFromGUID2(guid, text, 38), 0);
+}
+
+TEST(Guid, NewOnesAreRandomVersionFour) {
+    GUID first{};
+    GUID second{};
+    ASSERT_EQ(CoCreateGuid(&first), S_OK);
+    ASSERT_EQ(CoCreateGuid(&second), S_OK);
+    EXPECT_EQ(first.Data3 >> 12, 4);
+    EXPECT_EQ(first.Data4[0] & 0xC0, 0x80);
+    wchar_t one[40];
+    wchar_t two[40];
+    ASSERT_EQ(StringFromGUID2(first, one, 40), 39);
+    ASSERT_EQ(StringFromGUID2(second, two, 40), 39);
+    EXPECT_NE(std::wstring(one), std::wstring(two));
+}
+
+std::wstring ToWide(UINT codePage, const std::string& bytes, DWORD flags = 0) {
+    const int size = MultiByteToWideChar(codePage, flags, bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    if (size > 0) {
+        MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()),
+                            wide.data(), size);
+    }
+    return wide;
+}
+
+std::string FromWide(UINT codePage, const std::wstring& wide) {
+    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                            size, nullptr, nullptr);
+    }
+    return bytes;
+}
+
+TEST(CodePages, ConvertBothWays) {
+    const struct {
+        UINT codePage;
+        std::string bytes;
+        std::wstring wide;
+    } cases[] = {
+        {CP_UTF8, "plain", L"plain"},
+        {CP_UTF8, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xE2\x84\x96 1",
+         L"\x041F\x0440\x0438\x0432\x0435\x0442, \x2116 1"},
+        {CP_ACP, "\xCF\xF0\xE8\xE2\xE5\xF2, \xB9 1 \x88",
+         L"\x041F\x0440\x0438\x0432\x0435\x0442, \x2116 1 \x20AC"},
+        {CP_ACP, "\xB8\xA8", L"\x0451\x0401"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.bytes);
+        EXPECT_EQ(ToWide(entry.codePage, entry.bytes), entry.wide);
+        EXPECT_EQ(FromWide(entry.codePage, entry.wide), entry.bytes);
+    }
+}
+
+TEST(CodePages, SizeRules) {
+    // -1: zero-terminated input, the terminator counted and written.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xD0\xAF!", -1, nullptr, 0), 3);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xD0\xAF!", 3, nullptr, 0), 2);
+    wchar_t wide[3] = {L'x', L'x', L'x'};
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xD0\xAF!", -1, wide, 3), 3);
+    EXPECT_EQ(std::wstring(wide), L"\x042F!");
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"\x042F!", -1, nullptr, 0, nullptr, nullptr), 4);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\x042F!", -1, nullptr, 0, nullptr, nullptr), 3);
+
+    // Too small an output fails and says so.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, wide, 3), 0);
+    EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
+    char bytes[3];
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"\x042F!", -1, bytes, 3, nullptr, nullptr), 0);
+    EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(CodePages, InvalidInput) {
+    EXPECT_EQ(ToWide(CP_UTF8,
+                     "a\xFF"
+                     "b"),
+              L"a\xFFFD"
+              L"b");
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                  "a\xFF"
+                                  "b",
+                                  3, nullptr, 0),
+              0);
+    EXPECT_LAST_ERROR(ERROR_NO_UNICODE_TRANSLATION);
+
+#ifndef _WIN32
+    // UTF-8 has no default character, so asking whether one was used is an error, as
+    // Windows documents it (Wine lets it pass).
+    BOOL used = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", 1, nullptr, 0, nullptr, &used), 0);
+    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
+#endif
+}
+
+TEST(CodePages, AnsiDefaultCharacter) {
+    char bytes[8] = {};
+    BOOL used = TRUE;
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\x042F", 1, bytes, 8, nullptr, &used), 1);
+    EXPECT_FALSE(used);
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a\x4E2D", 2, bytes, 8, nullptr, &used), 2);
+    EXPECT_EQ(std::string(bytes, 2), "a?");
+    EXPECT_TRUE(used);
+    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a\x4E2D", 2, bytes, 8, "*", &used), 2);
+    EXPECT_EQ(std::string(bytes, 2), "a*");
+}
+
+TEST(Version, ConditionMaskLayout) {
+    // Three bits for each type bit, in the order of the type bits.
+    EXPECT_EQ(VerSetConditionMask(0, VER_MINORVERSION, VER_GREATER_EQUAL), 3ull);
+    EXPECT_EQ(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL), 3ull << 3);
+    EXPECT_EQ(VerSetConditionMask(0, VER_SERVICEPACKMAJOR, VER_EQUAL), 1ull << 15);
+    EXPECT_EQ(VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER),
+                                  VER_MINORVERSION, VER_LESS),
+              (2ull << 3) | 4ull);
+}
+
+// Whether the running Windows is at least major.minor with the service pack.
+BOOL AtLeast(DWORD major, DWORD minor, WORD servicePack = 0) {
+    OSVERSIONINFOEXW wanted{};
+    wanted.dwOSVersionInfoSize = sizeof wanted;
+    wanted.dwMajorVersion = major;
+    wanted.dwMinorVersion = minor;
+    wanted.wServicePackMajor = servicePack;
+    ULONGLONG mask = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
+    mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
+    mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+    return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+                              mask);
+}
+
+TEST(Version, FailedTestSaysOldWindows) {
+    EXPECT_TRUE(AtLeast(5, 1));
+    EXPECT_FALSE(AtLeast(99, 0));
+    EXPECT_LAST_ERROR(ERROR_OLD_WIN_VERSION);
+}
+
+#ifndef _WIN32
+constexpr const char* CurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+void SimulateVersion(DWORD major, DWORD minor) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, CurrentVersionKey, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "CurrentMajorVersionNumber", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&major), sizeof major),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "CurrentMinorVersionNumber", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&minor), sizeof minor),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void ForgetVersion() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, CurrentVersionKey, 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    RegDeleteValueA(key, "CurrentMajorVersionNumber");
+    RegDeleteValueA(key, "CurrentMinorVersionNumber");
+    RegCloseKey(key);
+}
+
+TEST(Version, DefaultIsWindowsTen) {
+    EXPECT_TRUE(AtLeast(10, 0));
+    EXPECT_FALSE(AtLeast(10, 1));
+    // Major, minor and service pack are one version: 10.0 is above 6.3.
+    EXPECT_TRUE(AtLeast(6, 3));
+}
+
+TEST(Version, SimulatedWindowsSeven) {
+    SimulateVersion(6, 1);
+    EXPECT_TRUE(AtLeast(6, 1));
+    EXPECT_TRUE(AtLeast(6, 0));
+    EXPECT_FALSE(AtLeast(6, 2));
+    EXPECT_FALSE(AtLeast(6, 1, 1));
+
+    OSVERSIONINFOEXW exact{};
+    exact.dwOSVersionInfoSize = sizeof exact;
+    exact.dwMajorVersion = 6;
+    exact.dwMinorVersion = 1;
+    const ULONGLONG equal = VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_EQUAL),
+                                                VER_MINORVERSION, VER_EQUAL);
+    EXPECT_TRUE(VerifyVersionInfoW(&exact, VER_MAJORVERSION | VER_MINORVERSION, equal));
+    ForgetVersion();
+    EXPECT_FALSE(VerifyVersionInfoW(&exact, VER_MAJORVERSION | VER_MINORVERSION, equal));
+}
+#endif
+
+TEST(User, NameSizeRules) {
+    DWORD size = 0;
+    EXPECT_FALSE(GetUserNameW(nullptr, &size));
+    EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GT(size, 1u);
+    std::wstring name(size, L'\0');
+    DWORD given = size;
+    ASSERT_TRUE(GetUserNameW(name.data(), &given));
+    EXPECT_EQ(given, size);
+    EXPECT_EQ(name.find(L'\0'), size - 1);
+}
+
+TEST(Token, ElevationOfThisProcess) {
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    EXPECT_FALSE(GetTokenInformation(token, TokenElevation, &elevation, 0, &size));
+    EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, sizeof elevation);
+    ASSERT_TRUE(GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size));
+#ifndef _WIN32
+    EXPECT_EQ(elevation.TokenIsElevated != 0, ::geteuid() == 0);
+#endif
+    EXPECT_TRUE(CloseHandle(token));
+}
+
+TEST(Module, PathIsCutToTheBuffer) {
+    wchar_t full[1024];
+    const DWORD length = GetModuleFileNameW(nullptr, full, 1024);
+    ASSERT_GT(length, 5u);
+    ASSERT_LT(length, 1024u);
+    EXPECT_EQ(full[length], L'\0');
+
+    wchar_t cut[5];
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, cut, 5), 5u);
+    EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::wstring(cut, 4), std::wstring(full, 4));
+#ifndef _WIN32
+    // Since Vista the cut path keeps its terminator (Wine keeps XP's way, without one).
+    EXPECT_EQ(cut[4], L'\0');
+#endif
+}
+
+TEST(ShellFolder, RoamingApplicationData) {
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+#ifndef _WIN32
+    wchar_t user[UNLEN + 1];
+    DWORD size = UNLEN + 1;
+    ASSERT_TRUE(GetUserNameW(user, &size));
+    const std::filesystem::path expected = std::filesystem::path(std::getenv("VARNEX_MACHINE")) /
+                                           "drive_c" / "users" / user / "AppData" / "Roaming";
+    EXPECT_EQ(std::wstring(path), expected.wstring());
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+#else
+    EXPECT_NE(std::wstring(path), L"");
+#endif
+}
+
+TEST(Shell, ExecuteStartsAProgram) {
+    const std::wstring program = ChildProgram();
+    const auto started = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", program.c_str(), L"exit 0", nullptr, SW_HIDE));
+    EXPECT_GT(started, 32);
+    const auto missing = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"runas", L"C:\\Windows\\varnex-no-such-program.exe", nullptr, nullptr, SW_SHOW));
+    EXPECT_EQ(missing, SE_ERR_FNF);
+}
+
+}  // namespace
+}  // namespace Varnex::WinApiTests
