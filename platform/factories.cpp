@@ -1,7 +1,19 @@
 #include "platform/factories.h"
 
+#include <memory>
+
+#include "core/factory.h"
+#include "core/system_info_collector.h"
+#include "core/text.h"
+#include "platform/system_info_collector.h"
+#include "platform/text_conversion.h"
+
 namespace Varnex::Platform {
 
-void InstallFactories() {}
+void InstallFactories() {
+    Core::Factory<Core::SystemInfoCollector>::Install(
+        [] { return std::make_unique<SystemInfoCollector>(); });
+    Core::InstallAnsiDecoder([](std::string_view ansi) { return AnsiToUtf8(ansi); });
+}
 
 }  // namespace Varnex::Platform

@@ -1,0 +1,69 @@
+#include "platform/fingerprint.h"
+
+#include <cstdint>
+
+#include "platform/wmic_value.h"
+#include "winapi/windows_api.h"
+
+namespace Varnex::Platform {
+namespace {
+
+// Lower-case hexadecimal SHA-256 of the data, or empty.
+std::string Sha256Hex(std::string_view data) {
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
+        return {};
+    }
+    std::string hex;
+    HCRYPTHASH hash = 0;
+    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
+        BYTE digest[32];
+        DWORD size = sizeof digest;
+        if (CryptHashData(hash, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size()), 0) &&
+            CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
+            static const char digits[] = "0123456789abcdef";
+            for (DWORD i = 0; i < size; ++i) {
+                hex += digits[digest[i] >> 4];
+                hex += digits[digest[i] & 15];
+            }
+        }
+        CryptDestroyHash(hash);
+    }
+    CryptReleaseContext(provider, 0);
+    return hex;
+}
+
+}  // namespace
+
+std::string MachineFingerprint() {
+    static const struct {
+        const char* query;
+        const char* header;
+    } queries[] = {{"csproduct get UUID", "UUID"},
+                   {"cpu get processorid", "ProcessorId"},
+                   {"bios get serialnumber", "SerialNumber"},
+                   {"diskdrive get serialnumber", "SerialNumber"}};
+    std::string accumulator;
+    accumulator.reserve(128);
+    for (const auto& entry : queries) accumulator += WmicValue(entry.query, entry.header);
+    return FingerprintOf(accumulator);
+}
+
+std::string FingerprintOf(std::string_view accumulator) {
+    if (accumulator.empty()) return "none";
+    const std::string hex = Sha256Hex(accumulator.substr(0, accumulator.find('\0')));
+    if (hex.size() < 16) return {};
+    std::string fingerprint;
+    for (std::size_t group = 0; group < 4; ++group) {
+        std::uint32_t number = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            number |= static_cast<std::uint32_t>(static_cast<unsigned char>(hex[group * 4 + i]))
+                      << (8 * i);
+        }
+        fingerprint += std::to_string(static_cast<std::int32_t>(number));
+    }
+    return fingerprint;
+}
+
+}  // namespace Varnex::Platform

@@ -1,0 +1,124 @@
+#include "platform/system_info_collector.h"
+
+#include <algorithm>
+
+#include "platform/fingerprint.h"
+#include "platform/text_conversion.h"
+#include "winapi/windows_api.h"
+
+namespace Varnex::Platform {
+namespace {
+
+// Whether the running Windows is at least major.minor, service pack 0.
+bool WindowsAtLeast(DWORD major, DWORD minor) {
+    OSVERSIONINFOEXW wanted{};
+    wanted.dwOSVersionInfoSize = sizeof wanted;
+    wanted.dwMajorVersion = major;
+    wanted.dwMinorVersion = minor;
+    wanted.wServicePackMajor = 0;
+    ULONGLONG conditions = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
+    conditions = VerSetConditionMask(conditions, VER_MINORVERSION, VER_GREATER_EQUAL);
+    conditions = VerSetConditionMask(conditions, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+    return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+                              conditions) != FALSE;
+}
+
+template <class Text>
+Text ForwardSlashes(Text text) {
+    std::replace(text.begin(), text.end(), typename Text::value_type('\\'),
+                 typename Text::value_type('/'));
+    return text;
+}
+
+}  // namespace
+
+std::string DayName(unsigned day) {
+    static const char* const names[] = {"Sun", "Mon", "Tues", "Wed", "Thur", "Frid", "Sat"};
+    return day < 7 ? names[day] : "";
+}
+
+std::string MonthName(unsigned month) {
+    static const char* const names[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+    return month >= 1 && month <= 12 ? names[month - 1] : "";
+}
+
+Core::LocalTimeInfo SystemInfoCollector::LocalTime() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wMilliseconds,
+            now.wSecond,
+            now.wMinute,
+            now.wHour,
+            now.wDay,
+            now.wMonth,
+            now.wYear,
+            DayName(now.wDayOfWeek),
+            MonthName(now.wMonth)};
+}
+
+std::string SystemInfoCollector::NewGuid() {
+    GUID guid{};
+    if (FAILED(CoCreateGuid(&guid))) return {};
+    wchar_t wide[40];
+    if (StringFromGUID2(guid, wide, 40) == 0) return {};
+    char narrow[40];
+    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, 40, nullptr, nullptr) == 0) return {};
+    const std::string text(narrow);
+    const std::size_t open = text.find('{');
+    if (open == std::string::npos) return text;
+    const std::size_t close = text.find('}', open + 1);
+    return text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
+std::string SystemInfoCollector::Fingerprint() { return MachineFingerprint(); }
+
+std::wstring SystemInfoCollector::AppDataPath() {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) {
+        return {};
+    }
+    return path;
+}
+
+std::string SystemInfoCollector::OsName() {
+    if (WindowsAtLeast(10, 0)) return "Windows 10/11";
+    if (WindowsAtLeast(6, 2)) return "Windows 8";
+    if (WindowsAtLeast(6, 1)) return "Windows 7";
+    return "Unavailable";
+}
+
+std::string SystemInfoCollector::UserName() {
+    wchar_t name[UNLEN + 1] = {};
+    DWORD size = UNLEN + 1;
+    if (!GetUserNameW(name, &size)) return "Unavailable";
+    return ForwardSlashes(WideToUtf8(name));
+}
+
+bool SystemInfoCollector::IsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    const BOOL read =
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    CloseHandle(token);
+    return read && elevation.TokenIsElevated != 0;
+}
+
+bool SystemInfoCollector::RunElevated(const std::string& arguments) {
+    // Meant for plain ASCII switches: each byte becomes one wide character.
+    std::wstring parameters;
+    for (const char byte : arguments)
+        parameters += static_cast<wchar_t>(static_cast<unsigned char>(byte));
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0) return false;
+    const std::wstring program = ForwardSlashes(std::wstring(path, length));
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"runas", program.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+}  // namespace Varnex::Platform

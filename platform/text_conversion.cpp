@@ -1,0 +1,47 @@
+#include "platform/text_conversion.h"
+
+#include <climits>
+
+#include "winapi/windows_api.h"
+
+namespace Varnex::Platform {
+namespace {
+
+int Length(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
+
+std::wstring Decode(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int size =
+        MultiByteToWideChar(codePage, 0, bytes.data(), Length(bytes.size()), nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), Length(bytes.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Encode(UINT codePage, std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int size = WideCharToMultiByte(codePage, 0, wide.data(), Length(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), Length(wide.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+}  // namespace
+
+std::string WideToUtf8(std::wstring_view wide) { return Encode(CP_UTF8, wide); }
+
+std::wstring Utf8ToWide(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
+
+std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(Decode(CP_ACP, ansi)); }
+
+std::string Utf8ToAnsi(std::string_view utf8) { return Encode(CP_ACP, Utf8ToWide(utf8)); }
+
+std::filesystem::path PathFromWide(const std::wstring& wide) {
+    return std::filesystem::u8path(WideToUtf8(wide));
+}
+
+}  // namespace Varnex::Platform

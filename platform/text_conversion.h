@@ -1,0 +1,19 @@
+// Text between the forms the platform layer meets: wide strings (paths, Windows "W"
+// calls), UTF-8 (everything narrow inside the program) and the ANSI code page (Windows
+// "A" calls). Invalid input is replaced rather than refused.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Varnex::Platform {
+
+std::string WideToUtf8(std::wstring_view wide);
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string AnsiToUtf8(std::string_view ansi);
+std::string Utf8ToAnsi(std::string_view utf8);
+
+std::filesystem::path PathFromWide(const std::wstring& wide);
+
+}  // namespace Varnex::Platform

@@ -1,0 +1,38 @@
+#include "platform/wmic_value.h"
+
+#include "platform/run_and_capture.h"
+
+namespace Varnex::Platform {
+namespace {
+
+constexpr const wchar_t* WmicPath = L"C:\\Windows\\System32\\wbem\\wmic.exe";
+
+// White space of the C locale, whatever the process's locale is.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::string WmicValue(const std::string& query, const std::string& header) {
+    const std::string output = RunAndCapture(WmicPath, query);
+    std::string value;
+    std::string token;
+    bool headerSeen = false;
+    for (const char c : output) {
+        if (!IsSpace(c)) {
+            token += c;
+            continue;
+        }
+        if (headerSeen) {
+            value += token;
+        } else {
+            headerSeen = token == header;
+        }
+        token.clear();
+    }
+    if (headerSeen) value += token;
+    return value;
+}
+
+}  // namespace Varnex::Platform
