@@ -93,12 +93,16 @@ TEST(RegistryFormatTest, AnyNamesAndBytesSurviveTheTextForm) {
     bool created = false;
     RegistryNode& key = root.FindOrCreate({"Key%]" + std::string("\x01\xff", 2), "Ключ"}, created);
     root.FindOrCreate({"Empty"}, created);
+    const std::string zero(1, '\0');
     const std::vector<RegistryValue> values = {
-        {awkward, REG_SZ, awkward},
-        {"", REG_EXPAND_SZ, "%PATH%"},
-        {"Multi", REG_MULTI_SZ, std::string("a\0", 2) + awkward + '\0'},
-        {"NoStrings", REG_MULTI_SZ, ""},
-        {"OneEmptyString", REG_MULTI_SZ, std::string(1, '\0')},
+        {awkward, REG_SZ, awkward + zero},
+        {"Unterminated", REG_SZ, awkward},
+        {"", REG_EXPAND_SZ, "%PATH%" + zero},
+        {"Multi", REG_MULTI_SZ, "a" + zero + awkward + zero + zero},
+        {"MultiWithoutListEnd", REG_MULTI_SZ, "a" + zero},
+        {"EmptyList", REG_MULTI_SZ, zero},
+        {"OneEmptyString", REG_MULTI_SZ, zero + zero},
+        {"NoData", REG_MULTI_SZ, ""},
         {"ShortDword", REG_DWORD, "\1\2\3"},
         {"Qword", REG_QWORD, "\1\2\3\4\5\6\7\x08"},
         {"Binary", REG_BINARY, awkward},

@@ -62,8 +62,8 @@ TEST_F(RegistryTest, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
 }
 
 TEST_F(RegistryTest, SubKeysEnumerateInNameOrderWhateverTheirCase) {
-    for (const char* name : {"beta", "Alpha", "GAMMA", "delta"}) Create(name);
-    EXPECT_THAT(SubKeyNames(key), ElementsAre("Alpha", "beta", "delta", "GAMMA"));
+    for (const char* name : {"beta", "Alpha", "GAMMA", "_under", "delta"}) Create(name);
+    EXPECT_THAT(SubKeyNames(key), ElementsAre("_under", "Alpha", "beta", "delta", "GAMMA"));
 }
 
 TEST_F(RegistryTest, EnumerationNeedsRoomForTheTerminatingZero) {
@@ -102,7 +102,7 @@ struct SizeCase {
     bool withBuffer;
     DWORD bufferSize;
     LSTATUS status;
-    DWORD size;  // expected in *pcbData; 0: not checked
+    DWORD size;  // expected in *pcbData, even when the value is refused
 };
 
 class RegistrySizeTest : public RegistryTest, public testing::WithParamInterface<SizeCase> {};
@@ -117,11 +117,9 @@ TEST_P(RegistrySizeTest, GetValueReportsSizesAsWindowsDoes) {
     EXPECT_EQ(
         RegGetValueA(key, nullptr, "Text", c.flags, &type, c.withBuffer ? buffer : nullptr, &size),
         c.status);
-    if (c.size != 0) {
-        EXPECT_EQ(size, c.size);
-    }
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(type, REG_SZ);
     if (c.status == ERROR_SUCCESS) {
-        EXPECT_EQ(type, REG_SZ);
         if (c.withBuffer) {
             EXPECT_EQ(std::string(buffer, 6), Terminated("hello"));
         }
@@ -137,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"OneByteShort", RRF_RT_REG_SZ, true, 5, ERROR_MORE_DATA, 6},
         SizeCase{"AnyType", RRF_RT_ANY, true, 16, ERROR_SUCCESS, 6},
         SizeCase{"TypeAmongOthers", RRF_RT_REG_DWORD | RRF_RT_REG_SZ, true, 16, ERROR_SUCCESS, 6},
-        SizeCase{"OtherType", RRF_RT_REG_DWORD, true, 16, ERROR_UNSUPPORTED_TYPE, 0},
-        SizeCase{"OtherTypeNoBuffer", RRF_RT_REG_MULTI_SZ, false, 0, ERROR_UNSUPPORTED_TYPE, 0}),
+        SizeCase{"OtherType", RRF_RT_REG_DWORD, true, 16, ERROR_UNSUPPORTED_TYPE, 6},
+        SizeCase{"OtherTypeNoBuffer", RRF_RT_REG_MULTI_SZ, false, 0, ERROR_UNSUPPORTED_TYPE, 6}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.what; });
 
 TEST_F(RegistryTest, MissingValuesAndKeysAreNotFound) {
@@ -172,6 +170,33 @@ TEST_F(RegistryTest, ValuesOfEveryTypeComeBackAsWritten) {
         EXPECT_EQ(read.type, c.type) << c.name;
         EXPECT_EQ(read.data, c.bytes) << c.name;
     }
+}
+
+TEST_F(RegistryTest, TextComesBackWithATerminatingZeroUnlessEmpty) {
+    const struct {
+        const char* name;
+        DWORD type;
+        std::string written;
+        std::string read;
+    } cases[] = {
+        {"Unterminated", REG_SZ, "abc", Terminated("abc")},
+        {"TwoZeros", REG_SZ, Terminated("abc\0"), Terminated("abc\0")},
+        {"Empty", REG_SZ, "", ""},
+        {"MultiUnterminated", REG_MULTI_SZ, std::string("a\0b", 3), Terminated("a\0b")},
+        {"MultiWithoutListEnd", REG_MULTI_SZ, Terminated("a\0b"), Terminated("a\0b")},
+        {"MultiEmpty", REG_MULTI_SZ, "", ""},
+    };
+    for (const auto& c : cases) Set(key, c.name, c.type, c.written);
+    for (const auto& c : cases) EXPECT_EQ(Get(nullptr, c.name, RRF_RT_ANY).data, c.read) << c.name;
+}
+
+TEST_F(RegistryTest, BinaryDataPassesANumberRestrictionOnlyInThatSize) {
+    Set(key, "Four", REG_BINARY, "\1\2\3\4");
+    Set(key, "Three", REG_BINARY, "\1\2\3");
+    const auto four = Get(nullptr, "Four", RRF_RT_DWORD);
+    EXPECT_EQ(four.status, ERROR_SUCCESS);
+    EXPECT_EQ(four.type, REG_BINARY);
+    EXPECT_EQ(Get(nullptr, "Three", RRF_RT_DWORD).status, ERROR_DATATYPE_MISMATCH);
 }
 
 TEST_F(RegistryTest, TheDefaultValueHasAnEmptyName) {

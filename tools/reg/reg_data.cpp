@@ -66,14 +66,14 @@ std::optional<std::string> DataFromText(DWORD type, const std::string& text,
     switch (type) {
         case REG_SZ:
         case REG_EXPAND_SZ:
-            return text;
+            return text + '\0';
         case REG_DWORD:
             return Number(text, 4);
         case REG_QWORD:
             return Number(text, 8);
         case REG_MULTI_SZ: {
-            // Each string followed by a zero; empty pieces are dropped, as an empty
-            // string would end the list.
+            // Each string followed by a zero, and the list by one more; empty pieces are
+            // dropped, as an empty string would end the list.
             if (separator.empty()) return std::nullopt;
             std::string data;
             for (std::size_t start = 0; start <= text.size();) {
@@ -81,7 +81,7 @@ std::optional<std::string> DataFromText(DWORD type, const std::string& text,
                 if (end > start) data += text.substr(start, end - start) + '\0';
                 start = end + separator.size();
             }
-            return data;
+            return data + '\0';
         }
         default:
             return HexBytes(text);

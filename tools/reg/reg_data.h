@@ -14,9 +14,9 @@ namespace Varnex::Tools::Reg {
 std::optional<DWORD> TypeFromName(std::string_view name);
 std::string TypeName(DWORD type);
 
-// The data to keep for /d text (see RegistryValue::data): numbers in decimal or 0x hex,
-// binary data as hex digits, multi-strings split at `separator`. Nothing when the text
-// does not fit the type.
+// The data to keep for /d text, as reg.exe writes it (see RegistryValue::data): text
+// with its terminating zeros, numbers from decimal or 0x hex, binary data from hex digits,
+// multi-strings split at `separator`. Nothing when the text does not fit the type.
 std::optional<std::string> DataFromText(DWORD type, const std::string& text,
                                         const std::string& separator);
 

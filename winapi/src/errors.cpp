@@ -37,9 +37,6 @@ public:
             case ERROR_MORE_DATA: return "More data is available.";
             case ERROR_NO_MORE_ITEMS: return "No more data is available.";
             case ERROR_DIRECTORY: return "The directory name is invalid.";
-            case ERROR_DATA_NOT_ACCEPTABLE:
-                return "{Data Not Accepted} The TDI client could not handle the data received "
-                       "during an indication.";
             case ERROR_NOACCESS: return "Invalid access to memory location.";
             case ERROR_BADKEY: return "The configuration registry key is invalid.";
             case ERROR_CANTOPEN: return "The configuration registry key could not be opened.";
@@ -53,6 +50,7 @@ public:
                 return "The specified program requires a newer version of Windows.";
             case ERROR_CANCELLED: return "The operation was canceled by the user.";
             case ERROR_NO_SUCH_USER: return "The specified account does not exist.";
+            case ERROR_DATATYPE_MISMATCH: return "The data supplied is of the wrong type.";
             case ERROR_UNSUPPORTED_TYPE: return "Data of this type is not supported.";
             case static_cast<DWORD>(NTE_BAD_UID): return "Bad UID.";
             case static_cast<DWORD>(NTE_BAD_HASH): return "Bad Hash.";

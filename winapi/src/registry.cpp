@@ -128,11 +128,9 @@ DWORD CheckRestriction(DWORD restriction, DWORD type, std::size_t size) {
     if (restriction == RRF_RT_ANY) return ERROR_SUCCESS;
     if (!(restriction & RestrictionOf(type))) return ERROR_UNSUPPORTED_TYPE;
     // Binary data passes a DWORD or QWORD restriction only in that size.
-    if (type == REG_BINARY && restriction == RRF_RT_DWORD && size != 4) {
-        return ERROR_DATA_NOT_ACCEPTABLE;
-    }
-    if (type == REG_BINARY && restriction == RRF_RT_QWORD && size != 8) {
-        return ERROR_DATA_NOT_ACCEPTABLE;
+    if (type == REG_BINARY && ((restriction == RRF_RT_DWORD && size != 4) ||
+                               (restriction == RRF_RT_QWORD && size != 8))) {
+        return ERROR_DATATYPE_MISMATCH;
     }
     return ERROR_SUCCESS;
 }
@@ -252,7 +250,7 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LP
 LSTATUS WINAPI RegGetValueA(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags,
                             LPDWORD pdwType, PVOID pvData, LPDWORD pcbData) {
     const DWORD restriction = dwFlags & RRF_RT_ANY;
-    if ((pvData && !pcbData) || restriction == 0) return ERROR_INVALID_PARAMETER;
+    if (pvData && !pcbData) return ERROR_INVALID_PARAMETER;
     // An expanded REG_EXPAND_SZ comes back as REG_SZ, so it alone cannot be asked for.
     if (restriction == RRF_RT_REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) {
         return ERROR_INVALID_PARAMETER;
@@ -277,20 +275,19 @@ LSTATUS WINAPI RegGetValueA(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dw
     const RegistryValue* value = key->FindValue(FromAnsi(lpValue));
     if (!value) return fail(ERROR_FILE_NOT_FOUND);
 
-    DWORD type = value->type;
-    std::string data;
-    if (type == REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) {
-        type = REG_SZ;
-        data = Text::Utf8ToAnsi(EnvironmentStrings::Expand(value->data) + '\0');
-    } else {
-        data = RegistryValue::IsText(type) ? Text::Utf8ToAnsi(value->Readable()) : value->data;
-    }
+    // An expanded REG_EXPAND_SZ is a REG_SZ. Text is converted to the ANSI code page.
+    const bool expand = value->type == REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND);
+    const DWORD type = expand ? REG_SZ : value->type;
+    std::string data = value->Readable();
+    if (expand) data = EnvironmentStrings::Expand(data);
+    if (RegistryValue::IsText(type)) data = Text::Utf8ToAnsi(data);
+
+    // The type and size are reported even when the type is refused.
+    if (pdwType) *pdwType = type;
+    if (pcbData) *pcbData = static_cast<DWORD>(data.size());
     if ((result = CheckRestriction(restriction, type, data.size())) != ERROR_SUCCESS) {
         return fail(result);
     }
-    if (pdwType) *pdwType = type;
-    if (!pcbData) return ERROR_SUCCESS;
-    *pcbData = static_cast<DWORD>(data.size());
     if (!pvData) return ERROR_SUCCESS;
     if (data.size() > bufferSize) return fail(ERROR_MORE_DATA);
     std::memcpy(pvData, data.data(), data.size());
@@ -304,10 +301,9 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType
     if (result != ERROR_SUCCESS) return result;
     if (!lpData && cbData) return ERROR_NOACCESS;
     const std::string_view bytes(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-    RegistryValue value =
-        RegistryValue::IsText(dwType)
-            ? RegistryValue::FromWritten(FromAnsi(lpValueName), dwType, Text::AnsiToUtf8(bytes))
-            : RegistryValue{FromAnsi(lpValueName), dwType, std::string(bytes)};
+    RegistryValue value{
+        FromAnsi(lpValueName), dwType,
+        RegistryValue::IsText(dwType) ? Text::AnsiToUtf8(bytes) : std::string(bytes)};
     return ModifyKey(address, [&](RegistryNode& key) {
         key.SetValue(std::move(value));
         return ERROR_SUCCESS;

@@ -84,18 +84,32 @@ std::string HexList(std::string_view bytes) {
     return out;
 }
 
+// Text that ends with its terminating zero, without it.
+std::optional<std::string_view> Terminated(std::string_view data) {
+    if (data.empty() || data.back() != '\0') return std::nullopt;
+    return data.substr(0, data.size() - 1);
+}
+
+// The written form of text types shows the terminators; anything else (text without
+// them, other types, odd sizes) is written as hex.
 std::string ValueData(const RegistryValue& value) {
     char number[24];
+    const auto text = Terminated(value.data);
     switch (value.type) {
         case REG_SZ:
-            return Quoted(value.data);
+            if (text) return Quoted(*text);
+            break;
         case REG_EXPAND_SZ:
-            return "expand:" + Quoted(value.data);
+            if (text) return "expand:" + Quoted(*text);
+            break;
         case REG_MULTI_SZ: {
-            const std::vector<std::string> strings = value.Strings();
+            // Each string ends with a zero, and the list with one more.
+            if (!text || (!text->empty() && text->back() != '\0')) break;
             std::string out = "multi:";
-            for (std::size_t i = 0; i < strings.size(); ++i) {
-                out += (i > 0 ? "," : "") + Quoted(strings[i]);
+            for (std::size_t start = 0; start < text->size();) {
+                const std::size_t end = text->find('\0', start);
+                out += (start > 0 ? "," : "") + Quoted(text->substr(start, end - start));
+                start = end + 1;
             }
             return out;
         }
@@ -272,7 +286,7 @@ std::optional<RegistryValue> ParseValue(LineReader& line) {
             if (!text) return std::nullopt;
             data += *text + '\0';
         }
-        return RegistryValue{std::move(name), REG_MULTI_SZ, std::move(data)};
+        return RegistryValue{std::move(name), REG_MULTI_SZ, data + '\0'};
     }
     if (line.Skip("dword:")) {
         const auto number = line.ReadHexNumber(8);
@@ -284,24 +298,22 @@ std::optional<RegistryValue> ParseValue(LineReader& line) {
         if (!number) return std::nullopt;
         return RegistryValue{std::move(name), REG_QWORD, LittleEndianBytes(*number, 8)};
     }
-    DWORD type = line.Skip("expand:") ? REG_EXPAND_SZ : REG_SZ;
-    std::optional<std::string> data;
     if (line.Skip("hex:")) {
-        type = REG_BINARY;
-        data = line.ReadHexList();
-    } else if (line.Skip("hex(")) {
-        const auto number = line.ReadHexNumber(8);
-        if (!number || !line.Skip("):")) return line.Fail("hex(type): expected");
-        type = static_cast<DWORD>(*number);
-        data = line.ReadHexList();
-        if (data && RegistryValue::IsText(type)) {
-            return RegistryValue::FromWritten(std::move(name), type, *data);
-        }
-    } else {
-        data = line.ReadQuoted();
+        auto bytes = line.ReadHexList();
+        if (!bytes) return std::nullopt;
+        return RegistryValue{std::move(name), REG_BINARY, std::move(*bytes)};
     }
-    if (!data) return std::nullopt;
-    return RegistryValue{std::move(name), type, std::move(*data)};
+    if (line.Skip("hex(")) {
+        const auto type = line.ReadHexNumber(8);
+        if (!type || !line.Skip("):")) return line.Fail("hex(type): expected");
+        auto bytes = line.ReadHexList();
+        if (!bytes) return std::nullopt;
+        return RegistryValue{std::move(name), static_cast<DWORD>(*type), std::move(*bytes)};
+    }
+    const DWORD type = line.Skip("expand:") ? REG_EXPAND_SZ : REG_SZ;
+    auto text = line.ReadQuoted();
+    if (!text) return std::nullopt;
+    return RegistryValue{std::move(name), type, *text + '\0'};
 }
 
 // A section name with its %HH escapes decoded.

@@ -10,11 +10,13 @@
 //   "Count"=dword:0000002a              REG_DWORD
 //   "Big"=qword:000000000000002a        REG_QWORD
 //   "Blob"=hex:01,ff                    REG_BINARY
-//   "Other"=hex(0):                     any other type, or a DWORD/QWORD of another size
+//   "Other"=hex(0):                     any other type, a DWORD/QWORD of another size, or
+//                                       text without its terminating zeros
 //
 // Every key has its own section, named by its full path ("[]" is the hive's root, written
-// only when it has values). Text is UTF-8; inside quotes \\ \" \0 \n \r \t stand for
-// themselves and \xHH for any other control byte or a byte that is not valid UTF-8. In a
+// only when it has values). Quoted text stands for itself followed by its terminating
+// zero; a multi-string's list ends with one more. Text is UTF-8; inside quotes \\ \" \0 \n \r \t
+// stand for themselves and \xHH for any other control byte or a byte that is not valid UTF-8. In a
 // section name such bytes, and '%', are written %HH. Lines starting with ';' are comments.
 #pragma once
 

@@ -30,10 +30,10 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
     return sequence.codePoint;
 }
 
-char32_t Upper(char32_t point) {
-    if (point < 0x80) return (point >= 'a' && point <= 'z') ? point - 0x20 : point;
+char32_t Folded(char32_t point) {
+    if (point < 0x80) return (point >= 'A' && point <= 'Z') ? point + 0x20 : point;
     if (point > 0x10FFFF) return point;
-    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(point), UnicodeLocale()));
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(point), UnicodeLocale()));
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ int Compare(std::string_view left, std::string_view right) {
     std::size_t l = 0;
     std::size_t r = 0;
     while (l < left.size() && r < right.size()) {
-        const char32_t a = Upper(NextCodePoint(left, l));
-        const char32_t b = Upper(NextCodePoint(right, r));
+        const char32_t a = Folded(NextCodePoint(left, l));
+        const char32_t b = Folded(NextCodePoint(right, r));
         if (a != b) return a < b ? -1 : 1;
     }
     if (l < left.size()) return 1;

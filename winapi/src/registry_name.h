@@ -1,5 +1,6 @@
-// Registry names as Windows treats them: compared without regard to case (by their
-// upper-case forms, which also gives Windows' enumeration order), kept as written.
+// Registry names as Windows treats them: compared without regard to case, kept as
+// written. Names compare by their lower-case forms, which gives the enumeration order
+// that Wine shows (so "_x" comes before "A").
 #pragma once
 
 #include <optional>

@@ -15,7 +15,7 @@ public:
     explicit RegistryNode(std::string name = {});
 
     const std::string& Name() const { return name; }
-    // In Windows' enumeration order (RegistryName::Compare).
+    // In enumeration order (RegistryName::Compare).
     const std::vector<RegistryNode>& SubKeys() const { return subKeys; }
     // In the order they were first set.
     const std::vector<RegistryValue>& Values() const { return values; }

@@ -10,29 +10,16 @@ bool RegistryValue::IsText(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-RegistryValue RegistryValue::FromWritten(std::string name, DWORD type, std::string_view written) {
-    RegistryValue value{std::move(name), type, std::string(written)};
-    std::string& data = value.data;
-    if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        if (!data.empty() && data.back() == '\0') data.pop_back();
-    } else if (type == REG_MULTI_SZ) {
-        // Drop the list's final zero ("a\0b\0\0", or "\0" for the empty list) and make
-        // sure the last string is terminated.
-        const std::size_t size = data.size();
-        if (size > 0 && data[size - 1] == '\0' && (size == 1 || data[size - 2] == '\0')) {
-            data.pop_back();
-        }
-        if (!data.empty() && data.back() != '\0') data.push_back('\0');
-    }
-    return value;
+std::string RegistryValue::Readable() const {
+    if (!IsText(type) || data.empty() || data.back() == '\0') return data;
+    return data + '\0';
 }
-
-std::string RegistryValue::Readable() const { return IsText(type) ? data + '\0' : data; }
 
 std::vector<std::string> RegistryValue::Strings() const {
     std::vector<std::string> strings;
     for (std::size_t start = 0; start < data.size();) {
         const std::size_t end = std::min(data.find('\0', start), data.size());
+        if (end == start) break;
         strings.push_back(data.substr(start, end - start));
         start = end + 1;
     }
@@ -40,7 +27,7 @@ std::vector<std::string> RegistryValue::Strings() const {
 }
 
 std::size_t RegistryValue::StoredSize() const {
-    return IsText(type) ? 2 * Utf16Length(Readable()) : data.size();
+    return IsText(type) ? 2 * Utf16Length(data) : data.size();
 }
 
 std::uint64_t LittleEndianNumber(std::string_view bytes) {

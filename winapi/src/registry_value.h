@@ -15,24 +15,19 @@ namespace Varnex::WinApi {
 struct RegistryValue {
     std::string name;  // UTF-8; empty for the default value
     DWORD type = REG_NONE;
-    // REG_SZ, REG_EXPAND_SZ: the text without its terminating zero.
-    // REG_MULTI_SZ: each string followed by a zero, without the list's final zero.
-    // Any other type: the bytes as written.
+    // As written: text (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) in UTF-8 with the
+    // terminating zeros the writer gave, any other type as raw bytes.
     std::string data;
 
     static bool IsText(DWORD type);
 
-    // From data in the form Windows takes it (text in UTF-8 here, terminators as the
-    // caller gave them, possibly none).
-    static RegistryValue FromWritten(std::string name, DWORD type, std::string_view written);
-
-    // The data in the form Windows returns it: text always zero-terminated.
+    // The data as RegGetValue returns it: text that does not end with a zero gets one.
     std::string Readable() const;
 
-    // The strings of a REG_MULTI_SZ value.
+    // The strings of a REG_MULTI_SZ value, up to the first empty one, which ends the list.
     std::vector<std::string> Strings() const;
 
-    // The size Windows would report for the stored data (text as UTF-16).
+    // The size Windows reports for the stored data (text as UTF-16).
     std::size_t StoredSize() const;
 };
 
