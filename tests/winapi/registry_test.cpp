@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "tests/winapi/registry_fixture.h"
@@ -268,6 +269,27 @@ TEST_F(RegistryTest, DeletingValuesAndTrees) {
     EXPECT_EQ(RegQueryInfoKeyA(parent, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr),
               ERROR_KEY_DELETED);
+}
+
+TEST(RegistryViewTest, TheThirtyTwoBitViewOfSoftwareIsWow6432Node) {
+    const std::string name = "VarnexTest" + std::to_string(std::random_device()());
+    HKEY handle = nullptr;
+    ASSERT_EQ(
+        RegCreateKeyA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\WOW6432Node\\" + name).c_str(), &handle),
+        ERROR_SUCCESS);
+    RegCloseKey(handle);
+    const std::string path = "SOFTWARE\\" + name;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &handle),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &handle),
+        ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &handle),
+        ERROR_SUCCESS);
+    RegCloseKey(handle);
+    EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\WOW6432Node\\" + name).c_str()),
+              ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, AClosedHandleIsInvalid) {

@@ -77,15 +77,15 @@ DWORD ModifyKey(const KeyAddress& address, Change change) {
 }
 
 // A 32-bit view of HKLM\SOFTWARE, as a 64-bit Windows gives it: SOFTWARE\WOW6432Node.
-// Only paths that enter SOFTWARE below the handle are redirected.
+// Only paths from the hive's root are redirected; a handle keeps the view it was opened in.
 void RedirectTo32BitView(KeyAddress& address) {
-    const auto& handlePath = address.handle.path;
-    auto& subPath = address.subPath;
-    if (address.handle.hive != RegistryStore::Hive::LocalMachine || handlePath.size() > 1) return;
-    const std::vector<std::string> full = address.FullPath();
-    if (full.empty() || !RegistryName::Equal(full[0], "SOFTWARE")) return;
-    if (full.size() > 1 && RegistryName::Equal(full[1], "WOW6432Node")) return;
-    subPath.insert(subPath.begin() + (1 - handlePath.size()), "WOW6432Node");
+    auto& path = address.subPath;
+    if (address.handle.hive != RegistryStore::Hive::LocalMachine || !address.handle.path.empty() ||
+        path.empty() || !RegistryName::Equal(path[0], "SOFTWARE")) {
+        return;
+    }
+    if (path.size() > 1 && RegistryName::Equal(path[1], "WOW6432Node")) return;
+    path.insert(path.begin() + 1, "WOW6432Node");
 }
 
 void SetFileTime(PFILETIME target, std::uint64_t fileTime) {
