@@ -140,6 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"OtherTypeNoBuffer", RRF_RT_REG_MULTI_SZ, false, 0, ERROR_UNSUPPORTED_TYPE, 6}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.what; });
 
+TEST_F(RegistryTest, ZeroOnFailureClearsTheBufferItWasGiven) {
+    Set(key, "Text", REG_SZ, Terminated("hello"));
+    for (const char* name : {"Text", "Missing"}) {
+        char buffer[8];
+        std::memset(buffer, '#', sizeof buffer);
+        DWORD size = 4;
+        EXPECT_NE(RegGetValueA(key, nullptr, name, RRF_RT_REG_SZ | RRF_ZEROONFAILURE, nullptr,
+                               buffer, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::string(buffer, 8), std::string(4, '\0') + "####") << name;
+    }
+}
+
 TEST_F(RegistryTest, MissingValuesAndKeysAreNotFound) {
     Create("Present");
     EXPECT_EQ(Get(nullptr, "Missing", RRF_RT_ANY).status, ERROR_FILE_NOT_FOUND);
