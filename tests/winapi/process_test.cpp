@@ -10,9 +10,11 @@
 #include "winapi/windows_api.h"
 
 #ifndef _WIN32
-#include <sys/stat.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #endif
 
 namespace Varnex::WinApiTests {
@@ -222,6 +224,46 @@ TEST(Process, EnvironmentAndFolderAreInheritedOrGiven) {
     const Captured missing = RunCaptured(L"C:\\Tools\\where.exe", L"where", options);
     EXPECT_FALSE(missing.started);
     EXPECT_EQ(missing.startError, ERROR_DIRECTORY);
+}
+
+// Whether a process with this id exists, a zombie included.
+bool Exists(DWORD id) { return ::kill(static_cast<pid_t>(id), 0) == 0; }
+
+TEST(Process, LeavesNoZombieWhetherWaitedForOrNot) {
+    const std::wstring program = ChildProgram();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION waited{};
+    std::wstring commandLine = Quoted(program) + L" exit 0";
+    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &startup, &waited));
+    ASSERT_EQ(WaitForSingleObject(waited.hProcess, INFINITE), WAIT_OBJECT_0);
+    EXPECT_FALSE(Exists(waited.dwProcessId));
+    CloseHandle(waited.hThread);
+    CloseHandle(waited.hProcess);
+
+    // Its handles closed while it still runs; it ends when its input does.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    ASSERT_TRUE(SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0));
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    PROCESS_INFORMATION abandoned{};
+    commandLine = Quoted(program) + L" drain 0";
+    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &abandoned));
+    CloseHandle(readEnd);
+    CloseHandle(abandoned.hThread);
+    CloseHandle(abandoned.hProcess);
+    EXPECT_TRUE(Exists(abandoned.dwProcessId));
+    CloseHandle(writeEnd);
+    // Nothing waits for it here, so give it ample time to end and be reaped.
+    for (int i = 0; i < 1000 && Exists(abandoned.dwProcessId); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(Exists(abandoned.dwProcessId));
 }
 
 TEST(Process, StandardHandlesNeedInheritance) {

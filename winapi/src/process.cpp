@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 
 #include "winapi/src/child_process.h"
@@ -133,7 +134,7 @@ private:
     int nullDevice_ = -1;
 };
 
-BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
+BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
     if (!information || (!call.application && !call.commandLine)) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
@@ -172,6 +173,18 @@ BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
     information->dwProcessId = child->Id();
     information->dwThreadId = child->Id();
     return TRUE;
+}
+
+// The simulated machine may fail to come up (its folder cannot be written); that, like
+// running out of memory, is a failure to start, not an exception for the caller.
+BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
+    try {
+        return Start(call, information);
+    } catch (const std::bad_alloc&) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    } catch (const std::exception&) {
+        return Fail(ERROR_PATH_NOT_FOUND);
+    }
 }
 
 template <class StartupInfo>
