@@ -1,7 +1,5 @@
 #include "platform/run_and_capture.h"
 
-#include <algorithm>
-
 #include "platform/text_conversion.h"
 #include "winapi/windows_api.h"
 
@@ -10,11 +8,6 @@ namespace {
 
 constexpr std::size_t OutputLimit = 4096;
 constexpr DWORD DrainInterval = 10;  // milliseconds between looks at the pipe
-
-std::string ForwardSlashes(std::string text) {
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
 
 // Reads what the pipe holds now, keeping only the first OutputLimit bytes in all, so
 // that a talkative child never blocks on a full pipe.

@@ -1,7 +1,5 @@
 #include "platform/system_info_collector.h"
 
-#include <algorithm>
-
 #include "platform/fingerprint.h"
 #include "platform/text_conversion.h"
 #include "winapi/windows_api.h"
@@ -21,13 +19,6 @@ bool WindowsAtLeast(DWORD major, DWORD minor) {
     conditions = VerSetConditionMask(conditions, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
     return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
                               conditions) != FALSE;
-}
-
-template <class Text>
-Text ForwardSlashes(Text text) {
-    std::replace(text.begin(), text.end(), typename Text::value_type('\\'),
-                 typename Text::value_type('/'));
-    return text;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // "A" calls). Invalid input is replaced rather than refused.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,5 +16,13 @@ std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
 
 std::filesystem::path PathFromWide(const std::wstring& wide);
+
+// Windows paths as the program passes them on and logs them: "\\" becomes "/".
+template <class Text>
+Text ForwardSlashes(Text text) {
+    std::replace(text.begin(), text.end(), typename Text::value_type('\\'),
+                 typename Text::value_type('/'));
+    return text;
+}
 
 }  // namespace Varnex::Platform
