@@ -17,7 +17,11 @@ class WebBrowser;
 class Worker;
 
 // Which signing extension the user needs.
-enum ExtensionVariant : std::int32_t { NoExtension = 0, CryptoProExtension = 1, InfotecsExtension = 2 };
+enum ExtensionVariant : std::int32_t {
+    NoExtension = 0,
+    CryptoProExtension = 1,
+    InfotecsExtension = 2
+};
 
 class AppContext {
 public:

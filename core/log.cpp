@@ -68,23 +68,34 @@ std::filesystem::path FilePath() { return Instance().Path(); }
 
 const char* LevelWord(LogLevel level) {
     switch (level) {
-        case LogLevel::Trace: return "TRACE";
-        case LogLevel::Debug: return "DEBUG";
-        case LogLevel::Info: return "INFO";
-        case LogLevel::Warn: return "WARN";
-        case LogLevel::Error: return "ERROR";
-        case LogLevel::Fatal: return "FATAL";
+        case LogLevel::Trace:
+            return "TRACE";
+        case LogLevel::Debug:
+            return "DEBUG";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Warn:
+            return "WARN";
+        case LogLevel::Error:
+            return "ERROR";
+        case LogLevel::Fatal:
+            return "FATAL";
     }
     return "";
 }
 
 const char* StageWord(Stage stage) {
     switch (stage) {
-        case Stage::None: return "";
-        case Stage::Start: return "start";
-        case Stage::Successful: return "successful";
-        case Stage::Unsuccessful: return "unsuccessful";
-        case Stage::Failed: return "failed";
+        case Stage::None:
+            return "";
+        case Stage::Start:
+            return "start";
+        case Stage::Successful:
+            return "successful";
+        case Stage::Unsuccessful:
+            return "unsuccessful";
+        case Stage::Failed:
+            return "failed";
     }
     return "";
 }
@@ -150,7 +161,8 @@ bool WriteErrorCode(std::string_view where, const std::error_code& code) {
 std::string ErrorText(const std::error_code& code) {
     // Windows error numbers belong to the category named "system", in both builds.
     const bool system = std::string_view(code.category().name()) == "system";
-    return std::string(system ? "sys_" : "") + "error: code: " + Quoted(std::to_string(code.value())) +
+    return std::string(system ? "sys_" : "") +
+           "error: code: " + Quoted(std::to_string(code.value())) +
            ", msg: " + Quoted(code.message());
 }
 

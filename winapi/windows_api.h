@@ -25,8 +25,8 @@
 #else
 #include "winapi/standin/base.h"
 #include "winapi/standin/crypto.h"
-#include "winapi/standin/registry.h"
 #include "winapi/standin/process.h"
+#include "winapi/standin/registry.h"
 #include "winapi/standin/sysinfo.h"
 #endif
 

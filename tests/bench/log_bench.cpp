@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr const char* Message = "Varnex::Platform::Package::Detection: \"CryptoPro CSP 5.0\": start";
+constexpr const char* Message =
+    "Varnex::Platform::Package::Detection: \"CryptoPro CSP 5.0\": start";
 
 void BM_Log(benchmark::State& state) {
     for (auto _ : state) Varnex::Core::Log::Write(Message, Varnex::Core::Log::LogLevel::Trace);
@@ -27,7 +28,8 @@ void BM_PlainStream(benchmark::State& state) {
     static std::mutex lock;
     static std::ofstream stream;
     if (state.thread_index() == 0) {
-        stream.open(Varnex::Core::Utf8Path(folder.Utf8()) / "plain.txt", std::ios::out | std::ios::app);
+        stream.open(Varnex::Core::Utf8Path(folder.Utf8()) / "plain.txt",
+                    std::ios::out | std::ios::app);
     }
     const std::string line = std::string("[16 December 07:07:21:123 2026] [TRACE] ") + Message;
     for (auto _ : state) {

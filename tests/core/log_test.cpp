@@ -1,3 +1,5 @@
+#include "core/log.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,6 @@
 #include <sstream>
 #include <thread>
 
-#include "core/log.h"
 #include "tests/support/log_capture.h"
 
 namespace Varnex::Core::Log {
@@ -39,11 +40,12 @@ TEST(LogTest, StagesAndFailuresFollowTheConvention) {
     WriteFailed("Op", "no realization of Package");
     WriteErrorCode("Op", std::make_error_code(std::errc::permission_denied));
     Write("first\nsecond", LogLevel::Info);
-    EXPECT_THAT(log.Lines(),
-                ElementsAre("TRACE Op: \"x\": start", "TRACE Op: \"x\"", "TRACE Op: unsuccessful",
-                            "ERROR Op: failed: no realization of Package",
-                            "ERROR Op: " + std::make_error_code(std::errc::permission_denied).message(),
-                            "INFO first", "second"));
+    EXPECT_THAT(
+        log.Lines(),
+        ElementsAre("TRACE Op: \"x\": start", "TRACE Op: \"x\"", "TRACE Op: unsuccessful",
+                    "ERROR Op: failed: no realization of Package",
+                    "ERROR Op: " + std::make_error_code(std::errc::permission_denied).message(),
+                    "INFO first", "second"));
 }
 
 TEST(LogTest, EveryLevelHasItsWord) {
@@ -58,8 +60,8 @@ TEST(LogTest, PadNumber) {
         unsigned long long n;
         int width;
         const char* text;
-    } cases[] = {{7, 3, "007"}, {42, 3, "042"}, {123, 2, "123"}, {5, 2, "05"},
-                 {10, 2, "10"}, {999, 3, "999"}, {7, 4, "7"},    {0, 3, "000"}};
+    } cases[] = {{7, 3, "007"}, {42, 3, "042"},  {123, 2, "123"}, {5, 2, "05"},
+                 {10, 2, "10"}, {999, 3, "999"}, {7, 4, "7"},     {0, 3, "000"}};
     for (const auto& c : cases) EXPECT_EQ(PadNumber(c.n, c.width), c.text) << c.n << "/" << c.width;
 }
 
@@ -90,7 +92,8 @@ TEST(LogTest, LinesFromSeveralThreadsNeverInterleave) {
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u * perThread);
     for (const auto& line : lines) {
-        EXPECT_TRUE(line == "TRACE " + std::string(300, 'a') || line == "TRACE " + std::string(300, 'b'));
+        EXPECT_TRUE(line == "TRACE " + std::string(300, 'a') ||
+                    line == "TRACE " + std::string(300, 'b'));
     }
 }
 

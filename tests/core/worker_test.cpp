@@ -1,3 +1,5 @@
+#include "core/worker.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "core/worker.h"
 #include "tests/support/log_capture.h"
 
 namespace Varnex::Core {

@@ -1,8 +1,8 @@
+#include "qdependent/meta_types.h"
+
 #include <gtest/gtest.h>
 
 #include <QMetaType>
-
-#include "qdependent/meta_types.h"
 
 namespace Varnex::QDependent {
 namespace {

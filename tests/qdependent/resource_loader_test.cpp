@@ -1,9 +1,10 @@
+#include "qdependent/resource_loader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
 
-#include "qdependent/resource_loader.h"
 #include "tests/support/log_capture.h"
 
 namespace Varnex::QDependent {

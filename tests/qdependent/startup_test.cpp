@@ -60,9 +60,10 @@ TEST_F(StartupTest, CreatesTheFoldersAndLogsTheRunBeforeFindingNoWindow) {
     ASSERT_TRUE(fs::is_directory(data / "Logs"));
     const auto lines = LogFileLines(data / "Logs");
     ASSERT_FALSE(lines.empty());
-    EXPECT_THAT(lines.front(),
-                MatchesRegex(R"(\[[0-9]{2} [A-Za-z]+ [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} [0-9]{4}\] )"
-                             R"(\[TRACE\] Guid: [0-9A-F-]{36} Fingerprint: ([0-9]+|none)\r?)"));
+    EXPECT_THAT(
+        lines.front(),
+        MatchesRegex(R"(\[[0-9]{2} [A-Za-z]+ [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} [0-9]{4}\] )"
+                     R"(\[TRACE\] Guid: [0-9A-F-]{36} Fingerprint: ([0-9]+|none)\r?)"));
 }
 
 TEST_F(StartupTest, SecondStartKeepsFoldersAndFiles) {

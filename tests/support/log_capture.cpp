@@ -46,8 +46,8 @@ std::vector<std::string> LogCapture::Lines() const {
 TempFolder::TempFolder() {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
-    const fs::path path = fs::temp_directory_path() /
-                          ("varnex-test-" + std::to_string(random()) + "-" + std::to_string(++counter));
+    const fs::path path = fs::temp_directory_path() / ("varnex-test-" + std::to_string(random()) +
+                                                       "-" + std::to_string(++counter));
     fs::create_directories(path);
     utf8_ = path.u8string();
 }

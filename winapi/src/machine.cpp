@@ -37,7 +37,8 @@ void Provision(const fs::path& root) {
     fs::create_directories(root);
     const fs::path lockPath = root / ".provision.lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + lockPath.string());
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open " + lockPath.string());
     ::flock(fd, LOCK_EX);
     try {
         if (!fs::exists(root / ProvisionedMark)) {
@@ -77,8 +78,8 @@ fs::path RegistryFolder() { return Root() / "registry"; }
 fs::path DriveC() { return Root() / "drive_c"; }
 
 fs::path HostPath(const std::string& windowsPath) {
-    const bool onDriveC = windowsPath.size() >= 2 && (windowsPath[0] == 'C' || windowsPath[0] == 'c') &&
-                          windowsPath[1] == ':';
+    const bool onDriveC = windowsPath.size() >= 2 &&
+                          (windowsPath[0] == 'C' || windowsPath[0] == 'c') && windowsPath[1] == ':';
     if (!onDriveC) return fs::u8path(windowsPath);
     fs::path result = DriveC();
     std::string component;

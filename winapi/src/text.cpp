@@ -29,7 +29,8 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
     while (inLeft > 0) {
         char* outPtr = buffer;
         std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+        const std::size_t rc =
+            iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, outPtr);
         if (rc != static_cast<std::size_t>(-1)) continue;
         if (errno == E2BIG) continue;
