@@ -284,5 +284,37 @@ TEST(Shell, ExecuteStartsAProgram) {
     EXPECT_EQ(missing, SE_ERR_FNF);
 }
 
+#ifndef _WIN32
+// For one test, a machine folder that cannot be created.
+class UnusableMachine : public testing::Test {
+protected:
+    void SetUp() override { ::setenv("VARNEX_MACHINE", "/proc/varnex-no-machine", 1); }
+    void TearDown() override { ::setenv("VARNEX_MACHINE", saved.c_str(), 1); }
+
+    const std::string saved = std::getenv("VARNEX_MACHINE");
+};
+
+TEST_F(UnusableMachine, FunctionsReturnErrorsInsteadOfThrowing) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_CANTREAD);
+    const DWORD number = 1;
+    EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "VarnexProbe", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&number), sizeof number),
+              ERROR_CANTWRITE);
+    EXPECT_TRUE(AtLeast(10, 0));  // no version in the registry: the default one
+
+    wchar_t path[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
+
+    std::wstring commandLine = L"varnex-no-such-program.exe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    EXPECT_FALSE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                nullptr, &startup, &process));
+    EXPECT_LAST_ERROR(ERROR_PATH_NOT_FOUND);
+}
+#endif
+
 }  // namespace
 }  // namespace Varnex::WinApiTests

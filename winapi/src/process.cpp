@@ -3,13 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <exception>
-#include <new>
 #include <optional>
 
 #include "winapi/src/child_process.h"
 #include "winapi/src/command_line.h"
 #include "winapi/src/errno_mapping.h"
+#include "winapi/src/guarded.h"
 #include "winapi/src/machine.h"
 #include "winapi/src/pipe_end.h"
 #include "winapi/src/text.h"
@@ -178,13 +177,10 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
 // The simulated machine may fail to come up (its folder cannot be written); that, like
 // running out of memory, is a failure to start, not an exception for the caller.
 BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
-    try {
-        return Start(call, information);
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    } catch (const std::exception&) {
-        return Fail(ERROR_PATH_NOT_FOUND);
-    }
+    const DWORD error = Guarded(ERROR_PATH_NOT_FOUND, [&] {
+        return Start(call, information) ? ERROR_SUCCESS : GetLastError();
+    });
+    return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
 template <class StartupInfo>

@@ -1,22 +1,29 @@
 #include "winapi/src/registry_name.h"
 
+#include <langinfo.h>
 #include <locale.h>
 #include <wctype.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstring>
 
 #include "winapi/src/utf8.h"
 
 namespace Varnex::WinApi::RegistryName {
 namespace {
 
-// Case mapping comes from the C.UTF-8 locale, whichever locale the program runs in.
+// Case mapping comes from a UTF-8 locale, whichever locale the program runs in: C.UTF-8,
+// else the one the environment names. Without either (a system with no locales
+// installed) only ASCII letters fold; a registry call must not fail for that.
 locale_t UnicodeLocale() {
     static const locale_t locale = [] {
-        const locale_t created = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!created) throw std::runtime_error("the C.UTF-8 locale is not available");
-        return created;
+        for (const char* name : {"C.UTF-8", ""}) {
+            const locale_t created = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+            if (!created) continue;
+            if (std::strcmp(nl_langinfo_l(CODESET, created), "UTF-8") == 0) return created;
+            freelocale(created);
+        }
+        return static_cast<locale_t>(0);
     }();
     return locale;
 }
@@ -32,8 +39,9 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
 
 char32_t Folded(char32_t point) {
     if (point < 0x80) return (point >= 'A' && point <= 'Z') ? point + 0x20 : point;
-    if (point > 0x10FFFF) return point;
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(point), UnicodeLocale()));
+    const locale_t locale = UnicodeLocale();
+    if (point > 0x10FFFF || !locale) return point;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(point), locale));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "winapi/src/guarded.h"
 #include "winapi/src/machine.h"
 #include "winapi/src/registry_format.h"
 #include "winapi/src/registry_name.h"
@@ -186,30 +187,34 @@ bool Save(const HiveFiles& files, const RegistryNode& root) {
 }  // namespace
 
 DWORD Read(Hive hive, Snapshot& snapshot) {
-    const HiveFiles files = FilesOf(hive);
-    const HiveLock lock(files.lock, LOCK_SH);
-    if (!lock.Held()) return ERROR_CANTREAD;
-    const Version version = CurrentVersion(files, lock);
-    snapshot.root = Load(files, version);
-    snapshot.lastWrite = version.FileTime();
-    return snapshot.root ? ERROR_SUCCESS : ERROR_CANTREAD;
+    return Guarded(ERROR_CANTREAD, [&] {
+        const HiveFiles files = FilesOf(hive);
+        const HiveLock lock(files.lock, LOCK_SH);
+        if (!lock.Held()) return ERROR_CANTREAD;
+        const Version version = CurrentVersion(files, lock);
+        snapshot.root = Load(files, version);
+        snapshot.lastWrite = version.FileTime();
+        return snapshot.root ? ERROR_SUCCESS : ERROR_CANTREAD;
+    });
 }
 
 DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change) {
-    const HiveFiles files = FilesOf(hive);
-    const HiveLock lock(files.lock, LOCK_EX);
-    if (!lock.Held()) return ERROR_CANTWRITE;
-    const auto current = Load(files, CurrentVersion(files, lock));
-    if (!current) return ERROR_CANTREAD;
+    return Guarded(ERROR_CANTWRITE, [&] {
+        const HiveFiles files = FilesOf(hive);
+        const HiveLock lock(files.lock, LOCK_EX);
+        if (!lock.Held()) return ERROR_CANTWRITE;
+        const auto current = Load(files, CurrentVersion(files, lock));
+        if (!current) return ERROR_CANTREAD;
 
-    RegistryNode root = *current;
-    if (const DWORD result = change(root); result != ERROR_SUCCESS) return result;
-    if (!Save(files, root) || !lock.CountChange()) return ERROR_CANTWRITE;
+        RegistryNode root = *current;
+        if (const DWORD result = change(root); result != ERROR_SUCCESS) return result;
+        if (!Save(files, root) || !lock.CountChange()) return ERROR_CANTWRITE;
 
-    const Version saved = CurrentVersion(files, lock);
-    std::lock_guard<std::mutex> guard(cacheLock);
-    cache[files.text] = {saved, std::make_shared<const RegistryNode>(std::move(root))};
-    return ERROR_SUCCESS;
+        const Version saved = CurrentVersion(files, lock);
+        std::lock_guard<std::mutex> guard(cacheLock);
+        cache[files.text] = {saved, std::make_shared<const RegistryNode>(std::move(root))};
+        return ERROR_SUCCESS;
+    });
 }
 
 std::optional<std::string> ReadString(Hive hive, const std::string& keyPath,

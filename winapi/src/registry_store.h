@@ -25,12 +25,14 @@ struct Snapshot {
 };
 
 // ERROR_SUCCESS, or ERROR_CANTREAD when the hive file cannot be read or is malformed
-// (the reason goes to stderr). A hive without a file is empty.
+// (the reason goes to stderr) or the machine folder cannot be set up;
+// ERROR_NOT_ENOUGH_MEMORY when memory runs out. A hive without a file is empty.
 DWORD Read(Hive hive, Snapshot& snapshot);
 
 // Applies `change` to the current hive and saves the result when it returns
 // ERROR_SUCCESS; otherwise returns its error and leaves the hive as it was.
-// ERROR_CANTREAD / ERROR_CANTWRITE when the hive file cannot be read or replaced.
+// ERROR_CANTREAD / ERROR_CANTWRITE when the hive file cannot be read or replaced,
+// ERROR_CANTWRITE when the machine folder cannot be set up.
 DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change);
 
 // A string value (REG_SZ or REG_EXPAND_SZ) as UTF-8, or nothing when absent.

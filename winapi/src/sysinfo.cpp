@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "winapi/src/guarded.h"
 #include "winapi/src/machine.h"
 #include "winapi/src/text.h"
 #include "winapi/windows_api.h"
@@ -56,14 +57,14 @@ int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 
 HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
     if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return E_INVALIDARG;
-    try {
-        const auto path = Text::Utf8ToWide(Machine::RoamingAppData().u8string());
-        if (!path || path->size() >= MAX_PATH) return E_FAIL;
-        std::wcscpy(pszPath, path->c_str());
-        return S_OK;
-    } catch (const std::exception&) {
-        return E_FAIL;
-    }
+    std::optional<std::wstring> path;
+    const DWORD error = Guarded(ERROR_PATH_NOT_FOUND, [&] {
+        path = Text::Utf8ToWide(Machine::RoamingAppData().u8string());
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS || !path || path->size() >= MAX_PATH) return E_FAIL;
+    std::wcscpy(pszPath, path->c_str());
+    return S_OK;
 }
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
@@ -72,12 +73,12 @@ BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
         return FALSE;
     }
     std::optional<std::wstring> name;
-    try {
+    const DWORD error = Guarded(ERROR_NO_SUCH_USER, [&] {
         name = Text::Utf8ToWide(Machine::UserName());
-    } catch (const std::exception&) {
-    }
-    if (!name) {
-        SetLastError(ERROR_NO_SUCH_USER);
+        return name ? ERROR_SUCCESS : ERROR_NO_SUCH_USER;
+    });
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
         return FALSE;
     }
     const DWORD needed = static_cast<DWORD>(name->size() + 1);

@@ -1,0 +1,26 @@
+// The stand-in's functions are Windows API functions: whatever goes wrong beneath them
+// (a machine folder that cannot be created, memory running out) is an error number for
+// the caller, never an exception.
+#pragma once
+
+#include <exception>
+#include <new>
+
+#include "winapi/standin/base.h"
+
+namespace Varnex::WinApi {
+
+// `work`'s error number; ERROR_NOT_ENOUGH_MEMORY when it runs out of memory and
+// `otherwise` when it throws anything else.
+template <class Work>
+DWORD Guarded(DWORD otherwise, const Work& work) noexcept {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::exception&) {
+        return otherwise;
+    }
+}
+
+}  // namespace Varnex::WinApi
