@@ -1,4 +1,5 @@
 // Native only: varnex-reg, the reg.exe of the simulated machine, seen through the API.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -114,6 +115,20 @@ TEST_F(RegistryToolTest, DeleteRemovesValuesAndKeys) {
     EXPECT_EQ(Run({"delete", Key() + "\\Doomed", "/f"}).exitCode, 0);
     HKEY handle;
     EXPECT_EQ(Open("Doomed", KEY_READ, handle), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryToolTest, BytesThatAreNoUtf8ReadAsQuestionMarksInAnsi) {
+    // The tool stores its arguments' bytes as they are; each invalid one becomes U+FFFD,
+    // which the ANSI code page lacks.
+    ASSERT_EQ(Run({"add", Key(), "/v", "Bad", "/t", "REG_SZ", "/d",
+                   "a\xFF\xFE\xD0"
+                   "b",
+                   "/f"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Run({"add", Key() + "\\x\xC0y", "/f"}).exitCode, 0);
+    EXPECT_EQ(Get(nullptr, "Bad", RRF_RT_REG_SZ).data, Terminated("a???b"));
+    EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("x?y"));
 }
 
 TEST_F(RegistryToolTest, FailuresExitWithOneAndAnErrorLine) {

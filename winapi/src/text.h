@@ -1,5 +1,7 @@
-// Text conversions of the stand-in: Unicode kept as UTF-8 or UTF-32 (wchar_t), and the
-// ANSI code page, which is Windows-1251 as on a Russian Windows.
+// Text conversions of the stand-in, the one place that knows its encodings: Unicode kept
+// as UTF-8 or UTF-32 (wchar_t), and the ANSI code page, which is Windows-1251 as on a
+// Russian Windows. MultiByteToWideChar, WideCharToMultiByte and every ANSI function
+// convert through here.
 #pragma once
 
 #include <optional>
@@ -10,12 +12,22 @@ namespace Varnex::WinApi::Text {
 
 constexpr unsigned AnsiCodePage = 1251;
 
-// A byte the code page leaves undefined becomes U+FFFD.
+// What an invalid sequence does: fails the whole conversion, or becomes U+FFFD.
+enum class Invalid { Fail, Replace };
+
+// The one byte the code page leaves undefined is invalid.
+std::optional<std::wstring> AnsiToWide(std::string_view ansi, Invalid invalid);
+// Characters the code page lacks become `defaultChar`.
+std::string WideToAnsi(std::wstring_view wide, char defaultChar = '?',
+                       bool* usedDefaultChar = nullptr);
+// Every byte that starts no valid sequence is one invalid sequence.
+std::optional<std::wstring> Utf8ToWide(std::string_view utf8, Invalid invalid = Invalid::Fail);
+// Surrogates and values beyond U+10FFFF are invalid.
+std::optional<std::string> WideToUtf8(std::wstring_view wide, Invalid invalid = Invalid::Fail);
+
+// ANSI and UTF-8 through Unicode, replacing what is invalid, as MultiByteToWideChar and
+// WideCharToMultiByte without flags do: so an invalid UTF-8 sequence becomes '?'.
 std::string AnsiToUtf8(std::string_view ansi);
-// These return nothing when the input is not valid in its encoding.
-// Characters the code page lacks become '?', as WideCharToMultiByte's default character.
 std::string Utf8ToAnsi(std::string_view utf8, bool* usedDefaultChar = nullptr);
-std::optional<std::wstring> Utf8ToWide(std::string_view utf8);
-std::optional<std::string> WideToUtf8(std::wstring_view wide);
 
 }  // namespace Varnex::WinApi::Text

@@ -32,4 +32,23 @@ Sequence Decode(std::string_view text, std::size_t at) {
     return {point, length};
 }
 
+void Append(std::string& text, char32_t point) {
+    const auto unit = [&](char32_t bits) { text += static_cast<char>(bits); };
+    if (point < 0x80) {
+        unit(point);
+    } else if (point < 0x800) {
+        unit(0xC0 | (point >> 6));
+        unit(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        unit(0xE0 | (point >> 12));
+        unit(0x80 | ((point >> 6) & 0x3F));
+        unit(0x80 | (point & 0x3F));
+    } else {
+        unit(0xF0 | (point >> 18));
+        unit(0x80 | ((point >> 12) & 0x3F));
+        unit(0x80 | ((point >> 6) & 0x3F));
+        unit(0x80 | (point & 0x3F));
+    }
+}
+
 }  // namespace Varnex::WinApi::Utf8
