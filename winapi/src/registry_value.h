@@ -21,7 +21,8 @@ struct RegistryValue {
 
     static bool IsText(DWORD type);
 
-    // The data as RegGetValue returns it: text that does not end with a zero gets one.
+    // The data as RegGetValue returns it: a string always ends with a zero and a list of
+    // strings with two, even when stored empty.
     std::string Readable() const;
 
     // The strings of a REG_MULTI_SZ value, up to the first empty one, which ends the list.
