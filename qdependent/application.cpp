@@ -10,14 +10,11 @@
 #include "core/text.h"
 #include "core/worker.h"
 #include "platform/factories.h"
+#include "platform/text_conversion.h"
 #include "qdependent/meta_types.h"
 
 namespace Varnex::QDependent {
 namespace {
-
-std::filesystem::path PathFromWide(const std::wstring& path) {
-    return Core::Utf8Path(QString::fromStdWString(path).toStdString());
-}
 
 // The machine facts and the per-user folders. The collector lives only for this step.
 void FillContext(Core::AppContext& context) {
@@ -26,7 +23,7 @@ void FillContext(Core::AppContext& context) {
     context.elevated = collector->IsElevated();
     context.runGuid = collector->NewGuid();
     context.fingerprint = collector->Fingerprint();
-    context.dataFolder = PathFromWide(collector->AppDataPath()) / "Varnex";
+    context.dataFolder = Platform::PathFromWide(collector->AppDataPath()) / "Varnex";
     Core::CreateDirectory(context.dataFolder);
     context.downloadsFolder = context.dataFolder / "Downloads";
     Core::CreateDirectory(context.downloadsFolder);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "core/factory.h"
 #include "core/log.h"
@@ -20,17 +21,14 @@ using Core::Log::Stage;
 
 constexpr const char* cfgWhere = "Varnex::QDependent::Json::CreateCfg";
 
-// The whole file up to its first zero byte; nothing when it cannot be opened.
+// The whole file up to its first zero byte; nothing when it cannot be opened. A folder
+// opens as a stream on Linux but not on Windows, so it is refused the same way on both.
 bool ReadText(const std::filesystem::path& path, std::string& text) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return false;
     std::ifstream in(path);
     if (!in.is_open()) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-    // In text mode line ends may shrink, so the count read decides the length.
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     text.resize(std::strlen(text.c_str()));
     return true;
 }
@@ -148,13 +146,11 @@ std::vector<std::string> StringListMember(const QJsonObject& object, QLatin1Stri
 }
 
 std::string JoinedListMember(const QJsonObject& object, QLatin1String key) {
+    const std::vector<std::string> texts = StringListMember(object, key);
     std::string joined;
-    bool first = true;
-    for (const QJsonValue element : object.value(key).toArray()) {
-        if (!element.isString()) continue;
-        if (!first) joined += ' ';
-        first = false;
-        AppendUtf8(element.toString(), joined);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) joined += ' ';
+        joined += texts[i];
     }
     return joined;
 }

@@ -61,12 +61,13 @@ TEST(WorkerTest, JobsRunOneAtATimeInPostingOrder) {
 TEST(WorkerTest, JobPostedByAJobRunsAfterEverythingQueuedBefore) {
     Journal journal;
     Worker worker;
-    worker.Start();
+    // Both are queued before the thread runs, so "inner" is posted behind "queued".
     worker.Post([&] {
         worker.Post(journal.Job("inner"));
         journal.Add("outer");
     });
     worker.Post(journal.Job("queued"));
+    worker.Start();
     Drain(worker);  // posted before "inner"
     Drain(worker);
     EXPECT_THAT(journal.events,

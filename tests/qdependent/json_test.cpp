@@ -10,6 +10,7 @@
 
 #include "core/factory.h"
 #include "core/text.h"
+#include "platform/factories.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/package_double.h"
 
@@ -93,7 +94,8 @@ protected:
             [] { return std::make_unique<TestSupport::PackageDouble>(); });
         std::filesystem::create_directory(Folder());
     }
-    void TearDown() override { Core::Factory<Core::Package>::Install({}); }
+    // Gives the rest of the program its platform factories back.
+    void TearDown() override { Platform::InstallFactories(); }
 
     // A user folder with Cyrillic letters and a space, as on a customer's machine.
     std::filesystem::path Folder() const {
@@ -228,6 +230,17 @@ TEST_F(JsonTest, ConfigurationFixtures) {
         EXPECT_THAT(log.Lines(), ElementsAre("TRACE " + subject + ": start",
                                              "TRACE " + subject + ": successful"));
     }
+}
+
+TEST_F(JsonTest, FolderInPlaceOfTheFileCannotBeOpened) {
+    const auto path = Folder();
+    TestSupport::LogCapture log;
+    EXPECT_EQ(CreateCfg(path), nullptr);
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("TRACE " + Subject(path) + ": start",
+                            "ERROR Varnex::QDependent::Json::CreateCfg: unable to open " +
+                                Core::Quoted(path.u8string()),
+                            "TRACE " + Subject(path) + ": unsuccessful"));
 }
 
 TEST_F(JsonTest, WithoutAPlatformPackageEveryPackageIsLeftOut) {
