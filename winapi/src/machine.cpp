@@ -5,10 +5,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "winapi/src/registry_store.h"
 
@@ -19,14 +22,34 @@ namespace {
 
 constexpr const char* ProvisionedMark = ".provisioned";
 
+struct HostUser {
+    std::string name;
+    std::string home;
+};
+
+// The user this process runs as, from the password database. getpwuid_r, because
+// getpwuid's result lives in a buffer every thread shares.
+std::optional<HostUser> CurrentHostUser() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (!found) return std::nullopt;
+    return HostUser{found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : ""};
+}
+
 fs::path DefaultRoot() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
         return fs::path(data) / "varnex" / "machine";
     }
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* entry = getpwuid(geteuid());
-        home = entry ? entry->pw_dir : "/tmp";
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable) {
+        home = variable;
+    } else {
+        const auto user = CurrentHostUser();
+        home = user && !user->home.empty() ? user->home : "/tmp";
     }
     return fs::path(home) / ".local" / "share" / "varnex" / "machine";
 }
@@ -105,7 +128,7 @@ std::string UserName() {
         name && !name->empty()) {
         return *name;
     }
-    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return entry->pw_name;
+    if (const auto user = CurrentHostUser(); user && !user->name.empty()) return user->name;
     return "user";
 }
 
