@@ -1,5 +1,9 @@
 # Shared by the README's commands.
 
+# What the native build of the program and its tests needs.
+native_packages=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libcurl4-openssl-dev
+                 libssl-dev librhash-dev googletest libgtest-dev libgmock-dev libbenchmark-dev)
+
 # Installs the Debian packages that are missing, quietly; updates the package lists only
 # when something has to be installed.
 ensure_packages() {
