@@ -196,6 +196,16 @@ TEST(Process, ProgramWithoutTheRunBitRunsThroughItsLoader) {
     EXPECT_EQ(run.output, "[a][b]");
 }
 
+TEST(Process, ProgramOpenForWritingIsASharingViolation) {
+    const fs::path copy = DriveC() / "Tools" / "child-being-written.exe";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(fs::path(ChildProgram()), copy, fs::copy_options::overwrite_existing);
+    std::ofstream writer(copy, std::ios::binary | std::ios::app);
+    const Captured run = RunCaptured(L"C:/Tools/child-being-written.exe", L"child exit 0");
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.startError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
 TEST(Process, ProgramNamedAloneIsFoundInTheSystemFolder) {
     WriteText(DriveC() / "Windows" / "System32" / "varnex-hello.exe",
               "#!/bin/sh\nprintf 'hello %s' \"$1\"\n");

@@ -19,7 +19,16 @@ DWORD ErrorFromErrno(int number) {
         case EBADF:
             return ERROR_INVALID_HANDLE;
         case ENOMEM:
+        case EAGAIN:  // fork: out of processes or their memory
             return ERROR_NOT_ENOUGH_MEMORY;
+        case ENOSPC:
+            return ERROR_DISK_FULL;
+        case EEXIST:
+            return ERROR_FILE_EXISTS;
+        case EROFS:
+            return ERROR_WRITE_PROTECT;
+        case ETXTBSY:  // a program still open for writing
+            return ERROR_SHARING_VIOLATION;
         case ENOEXEC:
             return ERROR_BAD_EXE_FORMAT;
         case EPIPE:

@@ -36,12 +36,21 @@ public:
                 return "The data is invalid.";
             case ERROR_OUTOFMEMORY:
                 return "Not enough memory resources are available to complete this operation.";
+            case ERROR_WRITE_PROTECT:
+                return "The media is write protected.";
+            case ERROR_SHARING_VIOLATION:
+                return "The process cannot access the file because it is being used by another "
+                       "process.";
             case ERROR_NOT_SUPPORTED:
                 return "The request is not supported.";
+            case ERROR_FILE_EXISTS:
+                return "The file exists.";
             case ERROR_INVALID_PARAMETER:
                 return "The parameter is incorrect.";
             case ERROR_BROKEN_PIPE:
                 return "The pipe has been ended.";
+            case ERROR_DISK_FULL:
+                return "There is not enough space on the disk.";
             case ERROR_INSUFFICIENT_BUFFER:
                 return "The data area passed to a system call is too small.";
             case ERROR_MOD_NOT_FOUND:
