@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "winapi/src/fail.h"
 #include "winapi/src/text.h"
 #include "winapi/windows_api.h"
 
@@ -18,17 +19,9 @@ template <class Char>
 int Deliver(const std::basic_string<Char>& result, Char* output, int outputSize) {
     const int needed = static_cast<int>(result.size());
     if (outputSize == 0) return needed;
-    if (needed > outputSize) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
+    if (needed > outputSize) return Fail(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(output, result.data(), result.size() * sizeof(Char));
     return needed;
-}
-
-int Fail(DWORD error) {
-    SetLastError(error);
-    return 0;
 }
 
 }  // namespace

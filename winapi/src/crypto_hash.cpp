@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "winapi/src/fail.h"
 #include "winapi/src/handles.h"
 #include "winapi/windows_api.h"
 
@@ -50,11 +51,6 @@ private:
     bool finished_ = false;
     std::basic_string<BYTE> value_;
 };
-
-BOOL Fail(HRESULT error) {
-    SetLastError(static_cast<DWORD>(error));
-    return FALSE;
-}
 
 HANDLE AsHandle(ULONG_PTR value) { return reinterpret_cast<HANDLE>(value); }
 

@@ -8,6 +8,7 @@
 #include "winapi/src/child_process.h"
 #include "winapi/src/command_line.h"
 #include "winapi/src/errno_mapping.h"
+#include "winapi/src/fail.h"
 #include "winapi/src/guarded.h"
 #include "winapi/src/machine.h"
 #include "winapi/src/pipe_end.h"
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 using namespace Varnex::WinApi;
 
 namespace {
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
 
 // What CreateProcessA and CreateProcessW ask for, their text already converted to
 // Unicode.

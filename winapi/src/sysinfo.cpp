@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "winapi/src/fail.h"
 #include "winapi/src/guarded.h"
 #include "winapi/src/machine.h"
 #include "winapi/src/text.h"
@@ -68,24 +69,17 @@ HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) 
 }
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
-    if (!pcbBuffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (!pcbBuffer) return Fail(ERROR_INVALID_PARAMETER);
     std::optional<std::wstring> name;
     const DWORD error = Guarded(ERROR_NO_SUCH_USER, [&] {
         name = Text::Utf8ToWide(Machine::UserName());
         return name ? ERROR_SUCCESS : ERROR_NO_SUCH_USER;
     });
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
+    if (error != ERROR_SUCCESS) return Fail(error);
     const DWORD needed = static_cast<DWORD>(name->size() + 1);
     if (!lpBuffer || *pcbBuffer < needed) {
         *pcbBuffer = needed;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
     std::wcscpy(lpBuffer, name->c_str());
     *pcbBuffer = needed;
@@ -93,21 +87,12 @@ BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
 }
 
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    if (hModule) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
-    }
+    if (hModule) return Fail(ERROR_MOD_NOT_FOUND);
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const auto path = error ? std::nullopt : Text::Utf8ToWide(self.u8string());
-    if (!path) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
-    }
-    if (!lpFilename || nSize == 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
+    if (!path) return Fail(ERROR_MOD_NOT_FOUND);
+    if (!lpFilename || nSize == 0) return Fail(ERROR_INSUFFICIENT_BUFFER);
     // A path that does not fit is cut to the buffer, terminator included.
     const DWORD length = static_cast<DWORD>(path->size());
     const DWORD copied = std::min(length, nSize - 1);

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "winapi/src/child_process.h"
+#include "winapi/src/fail.h"
 #include "winapi/src/handles.h"
 #include "winapi/windows_api.h"
 
@@ -14,11 +15,6 @@ public:
     explicit ProcessToken(DWORD access) : access(access) {}
     const DWORD access;
 };
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // Version tests against the simulated registry's Windows version.
 #include <optional>
 
+#include "winapi/src/fail.h"
 #include "winapi/windows_api.h"
+
+using Varnex::WinApi::Fail;
 
 namespace {
 
@@ -57,11 +60,6 @@ std::optional<bool> Satisfies(BYTE condition, int comparison) {
 
 int Compare(DWORD running, DWORD requested) {
     return running < requested ? -1 : running > requested ? 1 : 0;
-}
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
 }
 
 }  // namespace
