@@ -1,6 +1,7 @@
 #include "winapi/src/child_process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,20 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
     ::_exit(127);
 }
 
+// Marks every descriptor from 3 up close-on-exec. close_range does it in one call; where
+// it is missing (Linux before 5.11) or forbidden (a seccomp filter), one by one up to
+// the descriptor limit.
+void CloseOnExecFromThree() {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    rlimit limit{};
+    const rlim_t end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                           ? limit.rlim_cur
+                           : 1 << 20;
+    for (rlim_t descriptor = 3; descriptor < end; ++descriptor) {
+        ::fcntl(static_cast<int>(descriptor), F_SETFD, FD_CLOEXEC);
+    }
+}
+
 // Runs in the new process between fork and exec: only async-signal-safe calls here.
 [[noreturn]] void BecomeChild(const SpawnRequest& request, char* const* arguments,
                               char* const* environment, int report) {
@@ -51,7 +66,7 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
         if (copies[i] >= 0 && ::dup2(copies[i], i) < 0) ReportAndExit(report);
     }
     // Only what Windows would pass on survives the exec.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    CloseOnExecFromThree();
     for (const int descriptor : request.inherited) ::fcntl(descriptor, F_SETFD, 0);
 
     if (request.directory && ::chdir(request.directory->c_str()) != 0) ReportAndExit(report);
