@@ -28,6 +28,7 @@
 #include "winapi/standin/process.h"
 #include "winapi/standin/registry.h"
 #include "winapi/standin/sysinfo.h"
+#include "winapi/standin/text.h"
 #endif
 
 namespace Varnex::WinApi {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "tests/winapi/registry_fixture.h"
-#include "winapi/src/machine.h"
-#include "winapi/src/registry_format.h"
+#include "winapi/src/machine/machine.h"
+#include "winapi/src/registry/registry_format.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tools/reg/reg_command.h"
 
 #include "tools/reg/reg_data.h"
-#include "winapi/src/registry_name.h"
+#include "winapi/src/registry/registry_name.h"
 
 namespace Varnex::Tools::Reg {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "winapi/src/registry_store.h"
+#include "winapi/src/registry/registry_store.h"
 
 namespace Varnex::Tools::Reg {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "winapi/src/registry_name.h"
+#include "winapi/src/registry/registry_name.h"
 
 namespace Varnex::Tools::Reg {
 namespace {

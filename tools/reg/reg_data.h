@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "winapi/src/registry_value.h"
+#include "winapi/src/registry/registry_value.h"
 
 namespace Varnex::Tools::Reg {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "tools/reg/reg_data.h"
-#include "winapi/src/registry_name.h"
+#include "winapi/src/registry/registry_name.h"
 #include "winapi/windows_api.h"
 
 namespace Varnex::Tools::Reg {

@@ -1,4 +1,4 @@
-// Stand-in for the Windows API: time, GUIDs, text conversion, shell folders, versions,
+// Stand-in for the Windows API: time, GUIDs, shell folders, versions,
 // user name, process token and the shell.
 #pragma once
 
@@ -7,8 +7,6 @@
 
 using INT_PTR = std::intptr_t;
 using LPOLESTR = wchar_t*;
-using LPCCH = const char*;
-using LPCWCH = const wchar_t*;
 
 // Local time.
 struct SYSTEMTIME {
@@ -39,18 +37,6 @@ HRESULT WINAPI CoCreateGuid(GUID* pguid);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; returns the characters written with the
 // terminator, 0 when the buffer is too small.
 int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
-
-// Code pages. The ANSI code page is Windows-1251, as on a Russian Windows.
-constexpr UINT CP_ACP = 0;
-constexpr UINT CP_UTF8 = 65001;
-constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
-constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
-
-int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
-                               LPWSTR lpWideCharStr, int cchWideChar);
-int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
-                               LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
-                               LPBOOL lpUsedDefaultChar);
 
 // Shell folders. Paths come back as paths of the host, since the program's own file
 // access uses them directly.

@@ -1,0 +1,138 @@
+// CryptoAPI hashing over OpenSSL's digests.
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "winapi/src/base/fail.h"
+#include "winapi/src/base/handles.h"
+#include "winapi/windows_api.h"
+
+using namespace Varnex::WinApi;
+
+namespace {
+
+class Provider final : public Handles::Object {};
+
+class Hash final : public Handles::Object {
+public:
+    Hash() : context_(EVP_MD_CTX_new()) {}
+    ~Hash() override { EVP_MD_CTX_free(context_); }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+
+    bool Begin() { return context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1; }
+
+    // False once the value has been taken.
+    bool Add(const BYTE* data, DWORD size) {
+        std::lock_guard<std::mutex> guard(lock_);
+        return !finished_ && EVP_DigestUpdate(context_, data, size) == 1;
+    }
+
+    // The digest; taking it ends the hash.
+    const std::basic_string<BYTE>& Value() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!finished_) {
+            BYTE digest[EVP_MAX_MD_SIZE];
+            unsigned size = 0;
+            EVP_DigestFinal_ex(context_, digest, &size);
+            value_.assign(digest, size);
+            finished_ = true;
+        }
+        return value_;
+    }
+
+    static DWORD Size() { return static_cast<DWORD>(EVP_MD_size(EVP_sha256())); }
+
+private:
+    std::mutex lock_;
+    EVP_MD_CTX* context_;
+    bool finished_ = false;
+    std::basic_string<BYTE> value_;
+};
+
+HANDLE AsHandle(ULONG_PTR value) { return reinterpret_cast<HANDLE>(value); }
+
+// The documented size rules: no buffer asks for the size, a small one gets
+// ERROR_MORE_DATA, and the size needed is reported either way.
+BOOL Deliver(const BYTE* data, DWORD size, BYTE* buffer, DWORD* bufferSize) {
+    const DWORD offered = *bufferSize;
+    *bufferSize = size;
+    if (!buffer) return TRUE;
+    if (offered < size) return Fail(static_cast<HRESULT>(ERROR_MORE_DATA));
+    std::memcpy(buffer, data, size);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI CryptAcquireContextW(HCRYPTPROV* phProv, LPCWSTR szContainer, LPCWSTR, DWORD dwProvType,
+                                 DWORD dwFlags) {
+    if (!phProv) return Fail(static_cast<HRESULT>(ERROR_INVALID_PARAMETER));
+    if (dwProvType != PROV_RSA_AES) return Fail(NTE_BAD_PROV_TYPE);
+    if (dwFlags != CRYPT_VERIFYCONTEXT)
+        return Fail(dwFlags & ~CRYPT_VERIFYCONTEXT ? NTE_BAD_FLAGS : NTE_BAD_KEYSET);
+    if (szContainer) return Fail(NTE_BAD_FLAGS);
+    *phProv = reinterpret_cast<HCRYPTPROV>(Handles::Add(std::make_shared<Provider>()));
+    return TRUE;
+}
+
+BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags) {
+    if (dwFlags != 0) return Fail(NTE_BAD_FLAGS);
+    if (!Handles::FindAs<Provider>(AsHandle(hProv))) return Fail(NTE_BAD_UID);
+    Handles::Remove(AsHandle(hProv));
+    return TRUE;
+}
+
+BOOL WINAPI CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFlags,
+                            HCRYPTHASH* phHash) {
+    if (!phHash) return Fail(static_cast<HRESULT>(ERROR_INVALID_PARAMETER));
+    if (!Handles::FindAs<Provider>(AsHandle(hProv))) return Fail(NTE_BAD_UID);
+    if (Algid != CALG_SHA_256) return Fail(NTE_BAD_ALGID);
+    if (hKey != 0 || dwFlags != 0) return Fail(NTE_BAD_FLAGS);
+    auto hash = std::make_shared<Hash>();
+    if (!hash->Begin()) return Fail(static_cast<HRESULT>(ERROR_NOT_ENOUGH_MEMORY));
+    *phHash = reinterpret_cast<HCRYPTHASH>(Handles::Add(std::move(hash)));
+    return TRUE;
+}
+
+BOOL WINAPI CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD dwDataLen, DWORD dwFlags) {
+    const auto hash = Handles::FindAs<Hash>(AsHandle(hHash));
+    if (!hash) return Fail(NTE_BAD_HASH);
+    if (dwFlags != 0) return Fail(NTE_BAD_FLAGS);
+    if (!pbData && dwDataLen != 0) return Fail(static_cast<HRESULT>(ERROR_INVALID_PARAMETER));
+    return hash->Add(pbData, dwDataLen) ? TRUE : Fail(NTE_BAD_HASH_STATE);
+}
+
+BOOL WINAPI CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWORD* pdwDataLen,
+                              DWORD dwFlags) {
+    const auto hash = Handles::FindAs<Hash>(AsHandle(hHash));
+    if (!hash) return Fail(NTE_BAD_HASH);
+    if (dwFlags != 0) return Fail(NTE_BAD_FLAGS);
+    if (!pdwDataLen) return Fail(static_cast<HRESULT>(ERROR_INVALID_PARAMETER));
+    switch (dwParam) {
+        case HP_ALGID: {
+            const ALG_ID algorithm = CALG_SHA_256;
+            return Deliver(reinterpret_cast<const BYTE*>(&algorithm), sizeof algorithm, pbData,
+                           pdwDataLen);
+        }
+        case HP_HASHSIZE: {
+            const DWORD size = Hash::Size();
+            return Deliver(reinterpret_cast<const BYTE*>(&size), sizeof size, pbData, pdwDataLen);
+        }
+        case HP_HASHVAL: {
+            // Only a buffer that takes the value finishes the hash.
+            const bool fits = pbData && *pdwDataLen >= Hash::Size();
+            return Deliver(fits ? hash->Value().data() : nullptr, Hash::Size(), pbData, pdwDataLen);
+        }
+        default:
+            return Fail(NTE_BAD_TYPE);
+    }
+}
+
+BOOL WINAPI CryptDestroyHash(HCRYPTHASH hHash) {
+    if (!Handles::FindAs<Hash>(AsHandle(hHash))) return Fail(NTE_BAD_HASH);
+    Handles::Remove(AsHandle(hHash));
+    return TRUE;
+}

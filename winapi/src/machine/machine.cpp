@@ -1,0 +1,141 @@
+#include "winapi/src/machine/machine.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "winapi/src/registry/registry_store.h"
+
+namespace fs = std::filesystem;
+
+namespace Varnex::WinApi::Machine {
+namespace {
+
+constexpr const char* ProvisionedMark = ".provisioned";
+
+struct HostUser {
+    std::string name;
+    std::string home;
+};
+
+// The user this process runs as, from the password database. getpwuid_r, because
+// getpwuid's result lives in a buffer every thread shares.
+std::optional<HostUser> CurrentHostUser() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (!found) return std::nullopt;
+    return HostUser{found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : ""};
+}
+
+fs::path DefaultRoot() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        return fs::path(data) / "varnex" / "machine";
+    }
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable) {
+        home = variable;
+    } else {
+        const auto user = CurrentHostUser();
+        home = user && !user->home.empty() ? user->home : "/tmp";
+    }
+    return fs::path(home) / ".local" / "share" / "varnex" / "machine";
+}
+
+// Populates a new machine folder once. Several processes may start on the same new
+// machine, so the work happens under an exclusive lock on a file inside it.
+void Provision(const fs::path& root) {
+    fs::create_directories(root);
+    const fs::path lockPath = root / ".provision.lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "open " + lockPath.string());
+    ::flock(fd, LOCK_EX);
+    try {
+        if (!fs::exists(root / ProvisionedMark)) {
+            fs::create_directories(root / "registry");
+            fs::create_directories(root / "drive_c" / "Program Files");
+            fs::create_directories(root / "drive_c" / "Program Files (x86)");
+            fs::create_directories(root / "drive_c" / "Windows" / "System32");
+            InstallSystemPrograms(root / "drive_c");
+            std::FILE* mark = std::fopen((root / ProvisionedMark).c_str(), "w");
+            if (mark) std::fclose(mark);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+fs::path Root() {
+    const char* configured = std::getenv("VARNEX_MACHINE");
+    const fs::path root = (configured && *configured) ? fs::path(configured) : DefaultRoot();
+
+    static std::mutex lock;
+    static fs::path provisioned;
+    std::lock_guard<std::mutex> guard(lock);
+    if (root != provisioned || !fs::exists(root / ProvisionedMark)) {
+        Provision(root);
+        provisioned = root;
+    }
+    return root;
+}
+
+fs::path RegistryFolder() { return Root() / "registry"; }
+
+fs::path DriveC() { return Root() / "drive_c"; }
+
+fs::path HostPath(const std::string& windowsPath) {
+    const bool onDriveC = windowsPath.size() >= 2 &&
+                          (windowsPath[0] == 'C' || windowsPath[0] == 'c') && windowsPath[1] == ':';
+    if (!onDriveC) return fs::u8path(windowsPath);
+    fs::path result = DriveC();
+    std::string component;
+    auto flush = [&] {
+        if (!component.empty()) result /= fs::u8path(component);
+        component.clear();
+    };
+    for (std::size_t i = 2; i < windowsPath.size(); ++i) {
+        const char c = windowsPath[i];
+        if (c == '\\' || c == '/') {
+            flush();
+        } else {
+            component += c;
+        }
+    }
+    flush();
+    return result;
+}
+
+std::string UserName() {
+    if (auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser,
+                                              "Volatile Environment", "USERNAME");
+        name && !name->empty()) {
+        return *name;
+    }
+    if (const auto user = CurrentHostUser(); user && !user->name.empty()) return user->name;
+    return "user";
+}
+
+fs::path RoamingAppData() {
+    fs::path folder = DriveC() / "users" / fs::u8path(UserName()) / "AppData" / "Roaming";
+    fs::create_directories(folder);
+    return folder;
+}
+
+}  // namespace Varnex::WinApi::Machine

@@ -1,0 +1,161 @@
+#include "winapi/src/process/child_process.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <system_error>
+#include <thread>
+
+#include "winapi/src/base/errno_mapping.h"
+#include "winapi/standin/process.h"
+
+namespace Varnex::WinApi {
+namespace {
+
+std::vector<char*> Pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (const std::string& text : strings) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+[[noreturn]] void ReportAndExit(int report) {
+    const int number = errno;
+    [[maybe_unused]] const ssize_t ignored = ::write(report, &number, sizeof number);
+    ::_exit(127);
+}
+
+// Marks every descriptor from 3 up close-on-exec. close_range does it in one call; where
+// it is missing (Linux before 5.11) or forbidden (a seccomp filter), one by one up to
+// the descriptor limit.
+void CloseOnExecFromThree() {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    rlimit limit{};
+    const rlim_t end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                           ? limit.rlim_cur
+                           : 1 << 20;
+    for (rlim_t descriptor = 3; descriptor < end; ++descriptor) {
+        ::fcntl(static_cast<int>(descriptor), F_SETFD, FD_CLOEXEC);
+    }
+}
+
+// Runs in the new process between fork and exec: only async-signal-safe calls here.
+[[noreturn]] void BecomeChild(const SpawnRequest& request, char* const* arguments,
+                              char* const* environment, int report) {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &standard, nullptr);
+
+    // Copies first, so that placing one stream cannot overwrite the source of another.
+    int copies[3];
+    for (int i = 0; i < 3; ++i) {
+        const int source = request.standardStreams[i];
+        copies[i] = source >= 0 ? ::fcntl(source, F_DUPFD_CLOEXEC, 3) : -1;
+        if (source >= 0 && copies[i] < 0) ReportAndExit(report);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (copies[i] >= 0 && ::dup2(copies[i], i) < 0) ReportAndExit(report);
+    }
+    // Only what Windows would pass on survives the exec.
+    CloseOnExecFromThree();
+    for (const int descriptor : request.inherited) ::fcntl(descriptor, F_SETFD, 0);
+
+    if (request.directory && ::chdir(request.directory->c_str()) != 0) ReportAndExit(report);
+    ::execve(request.plan.executable.c_str(), arguments, environment);
+    ReportAndExit(report);
+}
+
+DWORD ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return static_cast<DWORD>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return 128 + static_cast<DWORD>(WTERMSIG(status));  // as shells report it
+    return 0xFFFFFFFF;
+}
+
+pid_t WaitForExit(pid_t id, int& status) {
+    pid_t result;
+    do {
+        result = ::waitpid(id, &status, 0);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace
+
+std::shared_ptr<ChildProcess> ChildProcess::Start(const SpawnRequest& request, DWORD& error) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = ErrorFromErrno(errno);
+        return nullptr;
+    }
+    const std::vector<char*> arguments = Pointers(request.plan.arguments);
+    const std::vector<char*> environment = Pointers(request.environment);
+    const pid_t id = ::fork();
+    if (id == 0) BecomeChild(request, arguments.data(), environment.data(), report[1]);
+    const int forkError = errno;
+    ::close(report[1]);
+    if (id < 0) {
+        ::close(report[0]);
+        error = ErrorFromErrno(forkError);
+        return nullptr;
+    }
+
+    // The report pipe closes without a word when exec succeeds.
+    int childError = 0;
+    ssize_t count;
+    do {
+        count = ::read(report[0], &childError, sizeof childError);
+    } while (count < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    if (count == sizeof childError) {
+        WaitForExit(id, status);
+        error = ErrorFromErrno(childError);
+        return nullptr;
+    }
+
+    auto state = std::make_shared<ExitState>();
+    try {
+        std::thread([id, state] {
+            int status = 0;
+            const DWORD code = WaitForExit(id, status) == id ? ExitCodeOf(status) : 0xFFFFFFFF;
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->code = code;
+            }
+            state->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        ::kill(id, SIGKILL);
+        WaitForExit(id, status);
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    return std::shared_ptr<ChildProcess>(new ChildProcess(id, std::move(state)));
+}
+
+bool ChildProcess::Wait(DWORD milliseconds) {
+    std::unique_lock<std::mutex> guard(state_->lock);
+    const auto ended = [this] { return state_->code.has_value(); };
+    if (milliseconds == INFINITE) {
+        state_->ended.wait(guard, ended);
+        return true;
+    }
+    return state_->ended.wait_for(guard, std::chrono::milliseconds(milliseconds), ended);
+}
+
+std::optional<DWORD> ChildProcess::ExitCode() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->code;
+}
+
+}  // namespace Varnex::WinApi

@@ -1,0 +1,89 @@
+#include "winapi/src/process/pipe_end.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "winapi/src/base/errno_mapping.h"
+
+namespace Varnex::WinApi {
+namespace {
+
+// Bytes the pipe holds now, or -1.
+int Available(int descriptor) {
+    int count = 0;
+    return ::ioctl(descriptor, FIONREAD, &count) == 0 ? count : -1;
+}
+
+// True when no writer is left: poll reports a hang-up.
+bool WritersGone(int descriptor) {
+    pollfd watch{descriptor, POLLIN, 0};
+    return ::poll(&watch, 1, 0) == 1 && (watch.revents & POLLHUP) != 0;
+}
+
+}  // namespace
+
+PipeEnd::~PipeEnd() { ::close(descriptor_); }
+
+DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD& read) {
+    read = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!pending_.empty()) {
+            read = static_cast<DWORD>(std::min<std::size_t>(size, pending_.size()));
+            std::memcpy(buffer, pending_.data(), read);
+            pending_.erase(0, read);
+            return ERROR_SUCCESS;
+        }
+    }
+    if (size == 0) return ERROR_SUCCESS;
+    ssize_t count;
+    do {
+        count = ::read(descriptor_, buffer, size);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return ErrorFromErrno(errno);
+    if (count == 0) return ERROR_BROKEN_PIPE;
+    read = static_cast<DWORD>(count);
+    return ERROR_SUCCESS;
+}
+
+DWORD PipeEnd::Peek(void* buffer, DWORD size, DWORD& copied, DWORD& available) {
+    copied = 0;
+    available = 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    const int waiting = Available(descriptor_);
+    if (waiting < 0) return ErrorFromErrno(errno);
+    if (pending_.empty() && waiting == 0) {
+        return WritersGone(descriptor_) ? ERROR_BROKEN_PIPE : ERROR_SUCCESS;
+    }
+    if (buffer && size > pending_.size()) {
+        if (const DWORD error = FillPending(std::min<std::size_t>(size - pending_.size(), waiting));
+            error != ERROR_SUCCESS) {
+            return error;
+        }
+    }
+    const int rest = std::max(Available(descriptor_), 0);
+    available = static_cast<DWORD>(pending_.size() + static_cast<std::size_t>(rest));
+    if (buffer) {
+        copied = static_cast<DWORD>(std::min<std::size_t>(size, pending_.size()));
+        std::memcpy(buffer, pending_.data(), copied);
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD PipeEnd::FillPending(std::size_t wanted) {
+    std::string chunk(wanted, '\0');
+    ssize_t count;
+    do {
+        count = ::read(descriptor_, chunk.data(), wanted);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return ErrorFromErrno(errno);
+    pending_.append(chunk.data(), static_cast<std::size_t>(count));
+    return ERROR_SUCCESS;
+}
+
+}  // namespace Varnex::WinApi

@@ -1,0 +1,304 @@
+// Processes, pipes and waiting, over host processes and pipes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "winapi/src/process/child_process.h"
+#include "winapi/src/process/command_line.h"
+#include "winapi/src/base/errno_mapping.h"
+#include "winapi/src/base/fail.h"
+#include "winapi/src/base/guarded.h"
+#include "winapi/src/machine/machine.h"
+#include "winapi/src/process/pipe_end.h"
+#include "winapi/src/text/text.h"
+#include "winapi/windows_api.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace Varnex::WinApi;
+
+namespace {
+
+// What CreateProcessA and CreateProcessW ask for, their text already converted to
+// Unicode.
+struct ProcessCall {
+    std::optional<std::string> application;  // UTF-8
+    std::optional<std::wstring> commandLine;
+    bool inheritHandles = false;
+    std::optional<std::vector<std::string>> environment;  // nothing: the caller's
+    std::optional<std::string> directory;                 // UTF-8
+    bool useStandardHandles = false;
+    HANDLE standardHandles[3] = {};
+};
+
+bool HasExtension(const fs::path& path) {
+    return path.filename().string().find('.') != std::string::npos;
+}
+
+// Windows adds ".exe" to a program name without an extension.
+fs::path WithExe(fs::path path) {
+    if (!HasExtension(path)) path += ".exe";
+    return path;
+}
+
+// A program named without a folder is looked for where Windows looks: the caller's
+// own folder, the current folder, the system folders.
+fs::path ResolveProgram(const std::string& name) {
+    if (name.find_first_of("\\/:") != std::string::npos) return WithExe(Machine::HostPath(name));
+    std::error_code ignored;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ignored);
+    const fs::path windows = Machine::DriveC() / "Windows";
+    for (const fs::path& folder :
+         {self.parent_path(), fs::path("."), windows / "System32", windows}) {
+        const fs::path candidate = folder / WithExe(fs::u8path(name));
+        if (fs::is_regular_file(candidate, ignored)) return candidate;
+    }
+    return WithExe(fs::u8path(name));
+}
+
+std::vector<std::string> CallerEnvironment() {
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
+    return environment;
+}
+
+template <class Char>
+std::vector<std::basic_string<Char>> BlockEntries(const Char* block) {
+    std::vector<std::basic_string<Char>> entries;
+    while (block && *block) {
+        entries.emplace_back(block);
+        block += entries.back().size() + 1;
+    }
+    return entries;
+}
+
+// An environment block: "NAME=value" strings, each ending in a zero, then one more zero.
+std::optional<std::vector<std::string>> EnvironmentBlock(const void* block, DWORD flags) {
+    if (!block) return std::nullopt;
+    std::vector<std::string> environment;
+    if (flags & CREATE_UNICODE_ENVIRONMENT) {
+        for (const auto& entry : BlockEntries(static_cast<const wchar_t*>(block))) {
+            environment.push_back(Text::WideToUtf8(entry).value_or(std::string()));
+        }
+    } else {
+        for (const auto& entry : BlockEntries(static_cast<const char*>(block))) {
+            environment.push_back(Text::AnsiToUtf8(entry));
+        }
+    }
+    return environment;
+}
+
+// Descriptors the child gets: the standard streams (a missing one reads and writes
+// nothing) and, when handles are inherited, every inheritable pipe end.
+class Inheritance {
+public:
+    Inheritance(const ProcessCall& call, SpawnRequest& request) {
+        std::vector<std::shared_ptr<Handles::Object>> inheritable;
+        if (call.inheritHandles) inheritable = Handles::InheritableObjects();
+        for (const auto& object : inheritable) {
+            if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object)) {
+                request.inherited.push_back(pipe->Descriptor());
+                kept_.push_back(pipe);
+            }
+        }
+        if (!call.useStandardHandles) return;
+        for (int i = 0; i < 3; ++i) {
+            const auto object = Handles::Find(call.standardHandles[i]);
+            const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object);
+            const bool passed = pipe && std::find(inheritable.begin(), inheritable.end(), object) !=
+                                            inheritable.end();
+            request.standardStreams[i] = passed ? pipe->Descriptor() : NullDevice();
+        }
+    }
+    ~Inheritance() {
+        if (nullDevice_ >= 0) ::close(nullDevice_);
+    }
+    Inheritance(const Inheritance&) = delete;
+    Inheritance& operator=(const Inheritance&) = delete;
+
+private:
+    int NullDevice() {
+        if (nullDevice_ < 0) nullDevice_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        return nullDevice_;
+    }
+
+    std::vector<std::shared_ptr<PipeEnd>> kept_;  // open until the child has its copies
+    int nullDevice_ = -1;
+};
+
+BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
+    if (!information || (!call.application && !call.commandLine)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    std::vector<std::wstring> wideArguments;
+    if (call.commandLine) {
+        wideArguments = SplitCommandLine(*call.commandLine);
+    } else {
+        wideArguments.push_back(Text::Utf8ToWide(*call.application).value_or(std::wstring()));
+    }
+    std::vector<std::string> arguments;
+    for (const std::wstring& argument : wideArguments) {
+        const auto utf8 = Text::WideToUtf8(argument);
+        if (!utf8) return Fail(ERROR_INVALID_PARAMETER);
+        arguments.push_back(*utf8);
+    }
+    if (arguments.front().empty() && !call.application) return Fail(ERROR_FILE_NOT_FOUND);
+
+    const fs::path program =
+        call.application ? Machine::HostPath(*call.application) : ResolveProgram(arguments.front());
+    DWORD error = ERROR_SUCCESS;
+    auto plan = PlanLaunch(program, arguments, error);
+    if (!plan) return Fail(error);
+
+    SpawnRequest request{
+        std::move(*plan), call.environment.value_or(CallerEnvironment()), {}, {}, {}};
+    if (call.directory) {
+        request.directory = Machine::HostPath(*call.directory);
+        std::error_code ignored;
+        if (!fs::is_directory(*request.directory, ignored)) return Fail(ERROR_DIRECTORY);
+    }
+    const Inheritance inheritance(call, request);
+    const auto child = ChildProcess::Start(request, error);
+    if (!child) return Fail(error);
+    information->hProcess = Handles::Add(child);
+    information->hThread = Handles::Add(child);
+    information->dwProcessId = child->Id();
+    information->dwThreadId = child->Id();
+    return TRUE;
+}
+
+// The simulated machine may fail to come up (its folder cannot be written); that, like
+// running out of memory, is a failure to start, not an exception for the caller.
+BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
+    const DWORD error = Guarded(ERROR_PATH_NOT_FOUND, [&] {
+        return Start(call, information) ? ERROR_SUCCESS : GetLastError();
+    });
+    return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
+template <class StartupInfo>
+void TakeStandardHandles(const StartupInfo* startup, ProcessCall& call) {
+    if (!startup || !(startup->dwFlags & STARTF_USESTDHANDLES)) return;
+    call.useStandardHandles = true;
+    call.standardHandles[0] = startup->hStdInput;
+    call.standardHandles[1] = startup->hStdOutput;
+    call.standardHandles[2] = startup->hStdError;
+}
+
+}  // namespace
+
+BOOL WINAPI CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES attributes,
+                       DWORD) {
+    if (!hReadPipe || !hWritePipe) return Fail(ERROR_INVALID_PARAMETER);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
+    const bool inheritable = attributes && attributes->bInheritHandle;
+    *hReadPipe = Handles::Add(std::make_shared<PipeEnd>(ends[0]), inheritable);
+    *hWritePipe = Handles::Add(std::make_shared<PipeEnd>(ends[1]), inheritable);
+    return TRUE;
+}
+
+BOOL WINAPI SetHandleInformation(HANDLE handle, DWORD dwMask, DWORD dwFlags) {
+    if (!Handles::Find(handle)) return Fail(ERROR_INVALID_HANDLE);
+    if (dwMask & HANDLE_FLAG_INHERIT) {
+        Handles::SetInheritable(handle, (dwFlags & HANDLE_FLAG_INHERIT) != 0);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
+                          LPDWORD lpBytesRead, LPDWORD lpTotalBytesAvail,
+                          LPDWORD lpBytesLeftThisMessage) {
+    const auto pipe = Handles::FindAs<PipeEnd>(hNamedPipe);
+    if (!pipe) return Fail(ERROR_INVALID_HANDLE);
+    DWORD copied = 0;
+    DWORD available = 0;
+    if (const DWORD error = pipe->Peek(lpBuffer, nBufferSize, copied, available);
+        error != ERROR_SUCCESS) {
+        return Fail(error);
+    }
+    if (lpBytesRead) *lpBytesRead = copied;
+    if (lpTotalBytesAvail) *lpTotalBytesAvail = available;
+    if (lpBytesLeftThisMessage) *lpBytesLeftThisMessage = 0;
+    return TRUE;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+    if (lpOverlapped || !lpNumberOfBytesRead) return Fail(ERROR_INVALID_PARAMETER);
+    *lpNumberOfBytesRead = 0;
+    const auto pipe = Handles::FindAs<PipeEnd>(hFile);
+    if (!pipe) return Fail(ERROR_INVALID_HANDLE);
+    const DWORD error = pipe->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead);
+    return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                           LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags,
+                           LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                           LPSTARTUPINFOA lpStartupInfo,
+                           LPPROCESS_INFORMATION lpProcessInformation) {
+    ProcessCall call;
+    if (lpApplicationName) call.application = Text::AnsiToUtf8(lpApplicationName);
+    if (lpCommandLine) {
+        call.commandLine =
+            Text::Utf8ToWide(Text::AnsiToUtf8(lpCommandLine)).value_or(std::wstring());
+    }
+    call.inheritHandles = bInheritHandles != FALSE;
+    call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
+    if (lpCurrentDirectory) call.directory = Text::AnsiToUtf8(lpCurrentDirectory);
+    TakeStandardHandles(lpStartupInfo, call);
+    return StartProcess(call, lpProcessInformation);
+}
+
+BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                           LPSECURITY_ATTRIBUTES, BOOL bInheritHandles, DWORD dwCreationFlags,
+                           LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                           LPSTARTUPINFOW lpStartupInfo,
+                           LPPROCESS_INFORMATION lpProcessInformation) {
+    ProcessCall call;
+    if (lpApplicationName) {
+        call.application = Text::WideToUtf8(lpApplicationName);
+        if (!call.application) return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (lpCommandLine) call.commandLine = std::wstring(lpCommandLine);
+    call.inheritHandles = bInheritHandles != FALSE;
+    call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
+    if (lpCurrentDirectory) {
+        call.directory = Text::WideToUtf8(lpCurrentDirectory);
+        if (!call.directory) return Fail(ERROR_INVALID_PARAMETER);
+    }
+    TakeStandardHandles(lpStartupInfo, call);
+    return StartProcess(call, lpProcessInformation);
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+    const auto process = Handles::FindAs<ChildProcess>(hHandle);
+    if (!process) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    return process->Wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+    if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER);
+    if (hProcess == GetCurrentProcess()) {
+        *lpExitCode = STILL_ACTIVE;
+        return TRUE;
+    }
+    const auto process = Handles::FindAs<ChildProcess>(hProcess);
+    if (!process) return Fail(ERROR_INVALID_HANDLE);
+    *lpExitCode = process->ExitCode().value_or(STILL_ACTIVE);
+    return TRUE;
+}
+
+HANDLE WINAPI GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
+
+BOOL WINAPI CloseHandle(HANDLE handle) {
+    if (handle == GetCurrentProcess()) return TRUE;
+    return Handles::Remove(handle) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+}

@@ -1,0 +1,36 @@
+// The text form of a simulated hive, one file per hive, in the manner of a .reg file:
+//
+//   Varnex Registry Hive 1
+//
+//   [SOFTWARE\Vendor\Product]
+//   @="default value"
+//   "Name"="text"                       REG_SZ
+//   "Path"=expand:"%ProgramFiles%\\X"   REG_EXPAND_SZ
+//   "List"=multi:"a","b"                REG_MULTI_SZ
+//   "Count"=dword:0000002a              REG_DWORD
+//   "Big"=qword:000000000000002a        REG_QWORD
+//   "Blob"=hex:01,ff                    REG_BINARY
+//   "Other"=hex(0):                     any other type, a DWORD/QWORD of another size, or
+//                                       text without its terminating zeros
+//
+// Every key has its own section, named by its full path ("[]" is the hive's root, written
+// only when it has values). Quoted text stands for itself followed by its terminating
+// zero; a multi-string's list ends with one more. Text is UTF-8; inside quotes \\ \" \0 \n \r \t
+// stand for themselves and \xHH for any other control byte or a byte that is not valid UTF-8. In a
+// section name such bytes, and '%', are written %HH. Lines starting with ';' are comments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "winapi/src/registry/registry_node.h"
+
+namespace Varnex::WinApi::RegistryFormat {
+
+std::string Write(const RegistryNode& root);
+
+// Nothing, with the line number and reason in `error`, when the text is not a hive.
+std::optional<RegistryNode> Parse(std::string_view text, std::string& error);
+
+}  // namespace Varnex::WinApi::RegistryFormat

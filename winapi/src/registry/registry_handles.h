@@ -1,0 +1,28 @@
+// The open registry key handles of this process. A handle names its key by path, so a
+// key deleted under it is noticed when the handle is next used.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "winapi/src/registry/registry_store.h"
+#include "winapi/standin/registry.h"
+
+namespace Varnex::WinApi::RegistryHandles {
+
+struct OpenKey {
+    RegistryStore::Hive hive;
+    std::vector<std::string> path;
+    REGSAM access;
+};
+
+HKEY Add(OpenKey key);
+// The key behind a handle; a predefined key is open with all access. Nothing for an
+// unknown or closed handle.
+std::optional<OpenKey> Find(HKEY handle);
+bool IsPredefined(HKEY handle);
+// False for an unknown handle.
+bool Remove(HKEY handle);
+
+}  // namespace Varnex::WinApi::RegistryHandles

@@ -1,0 +1,72 @@
+// MultiByteToWideChar and WideCharToMultiByte for UTF-8 and the ANSI code page.
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "winapi/src/base/fail.h"
+#include "winapi/src/text/text.h"
+#include "winapi/windows_api.h"
+
+using namespace Varnex::WinApi;
+
+namespace {
+
+bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == Text::AnsiCodePage; }
+
+// The common size rules: a zero output size asks for the size needed, a smaller
+// output fails with ERROR_INSUFFICIENT_BUFFER.
+template <class Char>
+int Deliver(const std::basic_string<Char>& result, Char* output, int outputSize) {
+    const int needed = static_cast<int>(result.size());
+    if (outputSize == 0) return needed;
+    if (needed > outputSize) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(output, result.data(), result.size() * sizeof(Char));
+    return needed;
+}
+
+}  // namespace
+
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar) {
+    if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+        (!lpWideCharStr && cchWideChar != 0) || (!IsAnsi(CodePage) && CodePage != CP_UTF8)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    // -1: up to and with the terminating zero.
+    const std::string_view input(lpMultiByteStr, cbMultiByte == -1
+                                                     ? std::strlen(lpMultiByteStr) + 1
+                                                     : static_cast<std::size_t>(cbMultiByte));
+    const Text::Invalid invalid =
+        (dwFlags & MB_ERR_INVALID_CHARS) ? Text::Invalid::Fail : Text::Invalid::Replace;
+    const auto wide =
+        IsAnsi(CodePage) ? Text::AnsiToWide(input, invalid) : Text::Utf8ToWide(input, invalid);
+    if (!wide) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    return Deliver(*wide, lpWideCharStr, cchWideChar);
+}
+
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                               LPBOOL lpUsedDefaultChar) {
+    if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+        (!lpMultiByteStr && cbMultiByte != 0)) {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    const std::wstring_view input(lpWideCharStr, cchWideChar == -1
+                                                     ? std::wcslen(lpWideCharStr) + 1
+                                                     : static_cast<std::size_t>(cchWideChar));
+    std::optional<std::string> bytes;
+    if (CodePage == CP_UTF8) {
+        // UTF-8 has no default character.
+        if (lpDefaultChar || lpUsedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
+        bytes = Text::WideToUtf8(
+            input, (dwFlags & WC_ERR_INVALID_CHARS) ? Text::Invalid::Fail : Text::Invalid::Replace);
+        if (!bytes) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    } else if (IsAnsi(CodePage)) {
+        bool usedDefault = false;
+        bytes = Text::WideToAnsi(input, lpDefaultChar ? *lpDefaultChar : '?', &usedDefault);
+        if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+    } else {
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    return Deliver(*bytes, lpMultiByteStr, cbMultiByte);
+}
