@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "winapi/src/process/child_process.h"
-#include "winapi/src/process/command_line.h"
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/machine/machine.h"
+#include "winapi/src/process/child_process.h"
+#include "winapi/src/process/command_line.h"
 #include "winapi/src/process/pipe_end.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"

@@ -1,9 +1,9 @@
 // The process token, as far as elevation goes: elevated means running as root.
 #include <unistd.h>
 
-#include "winapi/src/process/child_process.h"
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/handles.h"
+#include "winapi/src/process/child_process.h"
 #include "winapi/windows_api.h"
 
 using namespace Varnex::WinApi;
