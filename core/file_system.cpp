@@ -2,7 +2,7 @@
 
 namespace Varnex::Core {
 
-void CreateDirectory(const std::filesystem::path& path) {
+void EnsureDirectory(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directory(path, error);
     if (error) throw std::filesystem::filesystem_error("create_directory", path, error);

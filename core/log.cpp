@@ -27,7 +27,7 @@ public:
                                  std::to_string(now.minute) + "_" + std::to_string(now.second) +
                                  ".txt";
         const std::filesystem::path folder = AppContext::Instance().dataFolder / "Logs";
-        CreateDirectory(folder);
+        EnsureDirectory(folder);
 
         std::lock_guard<std::mutex> guard(lock_);
         path_ = folder / name;

@@ -24,9 +24,9 @@ void FillContext(Core::AppContext& context) {
     context.runGuid = collector->NewGuid();
     context.fingerprint = collector->Fingerprint();
     context.dataFolder = Platform::PathFromWide(collector->AppDataPath()) / "Varnex";
-    Core::CreateDirectory(context.dataFolder);
+    Core::EnsureDirectory(context.dataFolder);
     context.downloadsFolder = context.dataFolder / "Downloads";
-    Core::CreateDirectory(context.downloadsFolder);
+    Core::EnsureDirectory(context.downloadsFolder);
 }
 
 }  // namespace
