@@ -11,10 +11,11 @@ std::filesystem::path DirectDownloader::DownloadFile(const std::string& url,
                                                      const std::string& fileName,
                                                      const Progress& progress) {
     static constexpr const char* where = "Varnex::Core::DirectDownloader::DownloadFile";
-    const std::filesystem::path target = DownloadTarget(where, AnsiToUtf8(fileName));
+    const std::filesystem::path target = DownloadTarget(where, fileName);
     if (target.empty()) return {};
 
-    const std::string subject = std::string(where) + " " + url + " " + PathText(target);
+    const std::string subject =
+        std::string(where) + " " + LogSafe(url) + " " + LogSafe(PathText(target));
     Log::WriteStage(subject, Log::Stage::Start);
     const auto downloader = Factory<DirectDownloader>::Make();
     if (!downloader) {

@@ -18,8 +18,9 @@ public:
                           const Progress& progress) = 0;
     virtual void Prepare(const std::string& url) = 0;
 
-    // Downloads url into the Downloads folder under fileName (ANSI code page) with the
-    // platform's downloader. Returns the file's path, or an empty path on failure.
+    // Downloads url into the Downloads folder under fileName (UTF-8, like every text
+    // inside the program) with the platform's downloader. Returns the file's path, or an
+    // empty path on failure.
     static std::filesystem::path DownloadFile(const std::string& url, const std::string& fileName,
                                               const Progress& progress);
 };

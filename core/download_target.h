@@ -1,5 +1,5 @@
 // Where a downloaded file goes. File names come from the server's configuration, so a
-// name is taken only when it is one plain element inside the Downloads folder.
+// name is taken only when it is one plain file name inside the Downloads folder.
 #pragma once
 
 #include <filesystem>
@@ -7,10 +7,12 @@
 
 namespace Varnex::Core {
 
-// The Downloads folder joined with the name. An empty, "." or ".." name, or one holding
-// "/", "\\", ":" or a zero byte (which covers every absolute or rooted form on either
-// system), is refused: the ERROR line where + ": failed: unsafe file name " + the quoted
-// name, and an empty path.
+// The Downloads folder joined with the name (UTF-8). Refused, with the ERROR line
+// where + ": failed: unsafe file name " + the quoted name and an empty path: an empty,
+// "." or ".." name; one holding a separator, ":" (drives and streams), a character Windows
+// forbids in names (< > " | ? *) or a control character; one ending in a period or a
+// space (Windows would drop them); a device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, also
+// with an extension).
 std::filesystem::path DownloadTarget(const char* where, std::string_view utf8Name);
 
 }  // namespace Varnex::Core

@@ -36,7 +36,7 @@ int Package::Download(const Progress& progress, std::filesystem::path* outPath) 
 }
 
 int Package::DownloadFromVendor(const Progress& progress, std::filesystem::path* outPath) {
-    const std::string where = "PackageDownloading: " + Quoted(FullName());
+    const std::string where = "PackageDownloading: " + Quoted(LogSafe(FullName()));
     const auto downloader = Factory<QDependent::CryptoProDownloader>::Make();
     if (!downloader) {
         Log::WriteFailed(where.c_str(), "no realization of CryptoProDownloader");

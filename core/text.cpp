@@ -47,4 +47,37 @@ std::string Quoted(std::string_view text) {
     return result;
 }
 
+std::string LogSafe(std::string_view untrusted) {
+    std::string safe;
+    safe.reserve(untrusted.size());
+    for (const char c : untrusted) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            safe += c;
+            continue;
+        }
+        switch (c) {
+            case '\n':
+                safe += "\\n";
+                break;
+            case '\r':
+                safe += "\\r";
+                break;
+            case '\t':
+                safe += "\\t";
+                break;
+            case '\0':
+                safe += "\\0";
+                break;
+            default: {
+                static const char digits[] = "0123456789ABCDEF";
+                safe += "\\x";
+                safe += digits[byte >> 4];
+                safe += digits[byte & 15];
+            }
+        }
+    }
+    return safe;
+}
+
 }  // namespace Varnex::Core

@@ -24,4 +24,10 @@ std::filesystem::path Utf8Path(std::string_view utf8);
 // Text enclosed in double-quote characters.
 std::string Quoted(std::string_view text);
 
+// Outside text (addresses, names from config.json, certificate texts, header values, file
+// names) made fit for one log line: control characters become \n, \r, \t, \0 or \xHH,
+// so that such text can neither cut a line short nor forge another. Everything else,
+// backslashes and UTF-8 included, is kept as it is.
+std::string LogSafe(std::string_view untrusted);
+
 }  // namespace Varnex::Core

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/log.h"
+#include "core/text.h"
 
 namespace Varnex::Core {
 namespace {
@@ -15,7 +16,7 @@ void RunGuarded(Worker::Job& job) {
     try {
         job();
     } catch (const std::exception& error) {
-        Log::Write(std::string("Varnex::Core::Worker: job failed: ") + error.what(),
+        Log::Write("Varnex::Core::Worker: job failed: " + LogSafe(error.what()),
                    Log::LogLevel::Error);
     } catch (...) {
         Log::Write("Varnex::Core::Worker: job failed: unknown exception", Log::LogLevel::Error);

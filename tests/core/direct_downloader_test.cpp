@@ -16,11 +16,6 @@ constexpr const char* where = "Varnex::Core::DirectDownloader::DownloadFile";
 
 class DirectDownloaderTest : public TestSupport::DownloadTest {
 protected:
-    void TearDown() override {
-        InstallAnsiDecoder({});
-        DownloadTest::TearDown();
-    }
-
     std::string Subject(const std::string& url, const char* name) const {
         return std::string(where) + " " + url + " " + DownloadsText(name);
     }
@@ -62,19 +57,24 @@ TEST_F(DirectDownloaderTest, WithoutAPlatformDownloaderNothingIsFetched) {
                                              ": failed: no realization of DirectDownloader"));
 }
 
-TEST_F(DirectDownloaderTest, FileNameComesFromTheAnsiCodePage) {
-    InstallAnsiDecoder([](std::string_view ansi) {
-        std::string utf8;
-        for (const char c : ansi) utf8 += c == '\xC0' ? std::string("А") : std::string(1, c);
-        return utf8;
-    });
+TEST_F(DirectDownloaderTest, CyrillicNameArrivesIntact) {
     InstallDirectDownloader(false);
     TestSupport::LogCapture log;
-    const auto path = DirectDownloader::DownloadFile("http://x", "\xC0.cer", {});
+    const auto path = DirectDownloader::DownloadFile("http://x", "Корневой сертификат.cer", {});
 
-    EXPECT_EQ(path, Downloads() / Utf8Path("А.cer"));
-    EXPECT_THAT(log.Lines(), ElementsAre("TRACE " + Subject("http://x", "А.cer") + ": start",
-                                         "TRACE " + Subject("http://x", "А.cer") + ": successful"));
+    EXPECT_EQ(path, Downloads() / Utf8Path("Корневой сертификат.cer"));
+    const std::string subject = Subject("http://x", "Корневой сертификат.cer");
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("TRACE " + subject + ": start", "TRACE " + subject + ": successful"));
+}
+
+TEST_F(DirectDownloaderTest, AddressWithLineBreaksStaysOnItsLine) {
+    InstallDirectDownloader(false);
+    TestSupport::LogCapture log;
+    DirectDownloader::DownloadFile("http://x/\r\n[ERROR] forged", "a.exe", {});
+    const std::string subject = Subject("http://x/\\r\\n[ERROR] forged", "a.exe");
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("TRACE " + subject + ": start", "TRACE " + subject + ": successful"));
 }
 
 TEST_F(DirectDownloaderTest, NamesThatCouldLeaveTheDownloadsFolderAreRefused) {
@@ -97,9 +97,38 @@ TEST_F(DirectDownloaderTest, NamesThatCouldLeaveTheDownloadsFolderAreRefused) {
         {"file.exe:stream", "file.exe:stream"},
         {std::string("ok.exe\0/../x", 12), "ok.exe\\0/../x"},
         {std::string("a\0b", 3), "a\\0b"},
+        {"line\nbreak.exe", "line\\nbreak.exe"},
+        {"bell\a.exe", "bell\\x07.exe"},
+        {"setup.exe.", "setup.exe."},
+        {"setup.exe ", "setup.exe "},
+        {"setup.exe. .", "setup.exe. ."},
+        {"what?.exe", "what?.exe"},
+        {"*.cer", "*.cer"},
+        {"a<b>.exe", "a<b>.exe"},
+        {"pipe|.exe", "pipe|.exe"},
+        {"\"quoted\".exe", "\"quoted\".exe"},
+        {"CON", "CON"},
+        {"con.exe", "con.exe"},
+        {"Nul.tar.gz", "Nul.tar.gz"},
+        {"PRN", "PRN"},
+        {"aux.cer", "aux.cer"},
+        {"COM1", "COM1"},
+        {"com9.msi", "com9.msi"},
+        {"COM0.exe", "COM0.exe"},
+        {"LPT1.txt", "LPT1.txt"},
+        {"lpt9", "lpt9"},
+        {"COM¹.exe", "COM¹.exe"},
+        {"CON .exe", "CON .exe"},
         {"..exe", nullptr},
         {"a..b.msi", nullptr},
         {"name with space.exe", nullptr},
+        {"CONFIG.json", nullptr},
+        {"console.exe", nullptr},
+        {"COM10.exe", nullptr},
+        {"LPT.exe", nullptr},
+        {"nul-safe.exe", nullptr},
+        {"Сертификат.cer", nullptr},
+        {".hidden", nullptr},
     };
     for (const auto& c : cases) {
         record_->calls.clear();
@@ -111,7 +140,7 @@ TEST_F(DirectDownloaderTest, NamesThatCouldLeaveTheDownloadsFolderAreRefused) {
             EXPECT_THAT(log.Lines(), ElementsAre(std::string("ERROR ") + where +
                                                  ": failed: unsafe file name " + Quoted(c.shown)));
         } else {
-            EXPECT_EQ(path, Downloads() / c.name);
+            EXPECT_EQ(path, Downloads() / Utf8Path(c.name));
             EXPECT_EQ(record_->calls.size(), 2u) << c.name;
         }
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/text.h"
 #include "tests/support/log_capture.h"
 
 namespace Varnex::Core::Log {
@@ -46,6 +47,27 @@ TEST(LogTest, StagesAndFailuresFollowTheConvention) {
                     "ERROR Op: failed: no realization of Package",
                     "ERROR Op: " + std::make_error_code(std::errc::permission_denied).message(),
                     "INFO first", "second"));
+}
+
+TEST(LogTest, OutsideTextCannotBreakOrForgeALine) {
+    const struct {
+        std::string untrusted;
+        const char* logged;
+    } cases[] = {
+        {"https://bank.test/plugin_downloads/config.json",
+         "https://bank.test/plugin_downloads/config.json"},
+        {"C:\\Program Files\\Банк «Мелвар»", "C:\\Program Files\\Банк «Мелвар»"},
+        {"a\r\n[05 December 14:03:07:123 2022] [ERROR] forged",
+         "a\\r\\n[05 December 14:03:07:123 2022] [ERROR] forged"},
+        {"tab\there", "tab\\there"},
+        {std::string("zero\0byte", 9), "zero\\0byte"},
+        {"\x1b[31mred\x7f\x01", "\\x1B[31mred\\x7F\\x01"},
+    };
+    for (const auto& c : cases) {
+        TestSupport::LogCapture log;
+        Write("Op: " + LogSafe(c.untrusted), LogLevel::Trace);
+        EXPECT_THAT(log.Lines(), ElementsAre(std::string("TRACE Op: ") + c.logged));
+    }
 }
 
 TEST(LogTest, EveryLevelHasItsWord) {
