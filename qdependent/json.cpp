@@ -6,12 +6,11 @@
 #include <QJsonValue>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/factory.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/text_file.h"
 
 namespace Varnex::QDependent::Json {
 namespace {
@@ -21,17 +20,8 @@ using Core::Log::Stage;
 
 constexpr const char* cfgWhere = "Varnex::QDependent::Json::CreateCfg";
 
-// The whole file up to its first zero byte; nothing when it cannot be opened. A folder
-// opens as a stream on Linux but not on Windows, so it is refused the same way on both.
-bool ReadText(const std::filesystem::path& path, std::string& text) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return false;
-    std::ifstream in(path);
-    if (!in.is_open()) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    text.resize(std::strlen(text.c_str()));
-    return true;
-}
+// config.json is small; a file above this is refused rather than read into memory.
+constexpr std::uintmax_t SizeLimit = 16 * 1024 * 1024;
 
 // QString::toStdString goes through a temporary QByteArray. The configuration's texts
 // are mostly ASCII, which is copied straight across.
@@ -166,16 +156,22 @@ QJsonObject ObjectMember(const QJsonObject& object, QLatin1String key) {
 
 std::unique_ptr<Core::Configuration> CreateCfg(const std::filesystem::path& path) {
     // The path as given, backslashes kept.
-    const std::string quotedPath = Core::Quoted(path.u8string());
+    const std::string quotedPath = Core::Quoted(Core::LogSafe(path.u8string()));
     const std::string subject = std::string(cfgWhere) + ": " + quotedPath;
     Core::Log::WriteStage(subject, Stage::Start);
 
     std::string text;
-    if (!ReadText(path, text)) {
-        Core::Log::Write(std::string(cfgWhere) + ": unable to open " + quotedPath, LogLevel::Error);
+    const Core::TextFileRead read = Core::ReadTextFile(path, SizeLimit, text);
+    if (read != Core::TextFileRead::Read) {
+        const std::string reason = read == Core::TextFileRead::TooLarge
+                                       ? ": larger than " + std::to_string(SizeLimit) + " bytes: "
+                                       : ": unable to open ";
+        Core::Log::Write(cfgWhere + reason + quotedPath, LogLevel::Error);
         Core::Log::WriteStage(subject, Stage::Unsuccessful);
         return nullptr;
     }
+    // The text ends at its first zero byte.
+    text.resize(std::strlen(text.c_str()));
     const QJsonDocument document = QJsonDocument::fromJson(
         QByteArray::fromRawData(text.data(), static_cast<int>(text.size())));
     if (!document.isObject()) {

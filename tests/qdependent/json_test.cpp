@@ -208,6 +208,14 @@ TEST_F(JsonTest, ConfigurationFixtures) {
         {"string at the top", R"("text")", {}, "bad json content in"},
         {"empty file", std::string("\0{}", 3), {}, "bad json content in"},
         {"missing file", "", {}, "unable to open"},
+        {"an end-of-file byte is no end",
+         "{\"browserCheckUrl\": \"a\"}\x1A{",
+         {},
+         "bad json content in"},
+        {"above 16 MiB",
+         "{\"a\": \"" + std::string(16 * 1024 * 1024, 'x') + "\"}",
+         {},
+         "larger than 16777216 bytes:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
