@@ -1,13 +1,43 @@
 #include "core/worker.h"
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "core/log.h"
 #include "core/text.h"
 
 namespace Varnex::Core {
+
+struct Worker::State {
+    std::mutex lock;  // guards everything below but the releases
+    bool running = false;
+    std::thread thread;
+    std::thread::id threadId;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+
+    // Separate from `lock`, so that a release may run while the job it ends finishes.
+    std::mutex releaseLock;
+    bool releasing = false;
+    std::uint64_t nextRelease = 0;
+    std::map<std::uint64_t, Release> releases;
+
+    // Runs every registered release once, and those registered later at once, until the
+    // next Start.
+    void ReleaseAll() {
+        std::lock_guard<std::mutex> guard(releaseLock);
+        if (releasing) return;
+        releasing = true;
+        for (const auto& [id, release] : releases) release();
+    }
+};
+
 namespace {
 
 // A job is expected to report failures through its results; one that throws anyway
@@ -25,62 +55,89 @@ void RunGuarded(Worker::Job& job) {
 
 }  // namespace
 
+Worker::ReleaseRegistration::~ReleaseRegistration() {
+    std::lock_guard<std::mutex> guard(state_->releaseLock);
+    state_->releases.erase(id_);
+}
+
+Worker::Worker() : state_(std::make_shared<State>()) {}
+
 Worker::~Worker() {
-    try {
-        Stop();
-    } catch (...) {
-        // A destructor running on the worker thread itself cannot join; detach instead
-        // of ending the process.
-        if (thread_.joinable()) thread_.detach();
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->running = false;
+        thread = std::move(state_->thread);
+    }
+    state_->wake.notify_one();
+    state_->ReleaseAll();
+    if (thread.get_id() == std::this_thread::get_id()) {
+        // The loop holds the state, and with it the unrun jobs, until it ends after this job.
+        thread.detach();
+    } else if (thread.joinable()) {
+        thread.join();
     }
 }
 
 void Worker::Start() {
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (running_) return;
-        running_ = true;
+        std::lock_guard<std::mutex> guard(state_->releaseLock);
+        state_->releasing = false;
     }
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (state_->running) return;
+    state_->running = true;
     try {
-        thread_ = std::thread(&Worker::Loop, this);
+        state_->thread = std::thread(&Worker::Loop, state_);
     } catch (...) {
-        std::lock_guard<std::mutex> guard(lock_);
-        running_ = false;
+        state_->running = false;
         throw;
     }
+    state_->threadId = state_->thread.get_id();
 }
 
 void Worker::Stop() {
-    // Checked before anything changes, so that the worker can still be stopped later.
-    if (std::this_thread::get_id() == thread_.get_id()) {
-        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
-                                "Worker::Stop from its own thread");
-    }
+    std::thread thread;
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (!running_) return;
-        running_ = false;
+        std::lock_guard<std::mutex> guard(state_->lock);
+        // Checked before anything changes, so that the worker can still be stopped later.
+        if (state_->running && state_->threadId == std::this_thread::get_id()) {
+            throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                                    "Worker::Stop from its own thread");
+        }
+        if (!state_->running) return;
+        state_->running = false;
+        thread = std::move(state_->thread);
     }
-    wake_.notify_one();
-    thread_.join();
+    state_->wake.notify_one();
+    state_->ReleaseAll();
+    thread.join();
 }
 
 void Worker::Post(Job job) {
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        queue_.push_back(std::move(job));
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->queue.push_back(std::move(job));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
-void Worker::Loop() {
-    std::unique_lock<std::mutex> guard(lock_);
-    while (running_) {
-        if (queue_.empty()) wake_.wait(guard);
-        if (!running_) break;
-        if (queue_.empty()) continue;
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
+std::unique_ptr<Worker::ReleaseRegistration> Worker::ReleaseOnStop(Release release) {
+    std::lock_guard<std::mutex> guard(state_->releaseLock);
+    if (state_->releasing) release();
+    const std::uint64_t id = state_->nextRelease++;
+    state_->releases.emplace(id, std::move(release));
+    return std::make_unique<ReleaseRegistration>(state_, id);
+}
+
+void Worker::Loop(const std::shared_ptr<State>& state) {
+    std::unique_lock<std::mutex> guard(state->lock);
+    while (state->running) {
+        if (state->queue.empty()) state->wake.wait(guard);
+        if (!state->running) break;
+        if (state->queue.empty()) continue;
+        Job job = std::move(state->queue.front());
+        state->queue.pop_front();
         guard.unlock();
         RunGuarded(job);
         job = nullptr;

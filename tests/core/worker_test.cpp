@@ -7,6 +7,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/log_capture.h"
@@ -113,8 +115,69 @@ TEST(WorkerTest, StartAndStopTwiceAreHarmless) {
     Drain(worker);
     worker.Stop();
     worker.Stop();
-    worker.Post(journal.Job("after stop"));
     EXPECT_THAT(journal.events, ElementsAre("once begin", "once end"));
+}
+
+TEST(WorkerTest, JobPostedAfterStopNeverRuns) {
+    std::promise<void> ran;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> jobState = token;
+    {
+        Worker worker;
+        worker.Start();
+        Drain(worker);
+        worker.Stop();
+        worker.Post([&ran, token] { ran.set_value(); });
+        token.reset();
+        // A thread left running would take the job at once.
+        EXPECT_EQ(ran.get_future().wait_for(std::chrono::milliseconds(200)),
+                  std::future_status::timeout);
+        EXPECT_FALSE(jobState.expired());
+    }
+    EXPECT_TRUE(jobState.expired());
+}
+
+TEST(WorkerTest, StopReleasesAJobThatWaitsForAnAnswer) {
+    Worker worker;
+    worker.Start();
+    std::promise<void> waiting;
+    std::promise<std::string> answered;
+    worker.Post([&] {
+        std::promise<std::string> answer;
+        const auto registration = worker.ReleaseOnStop([&] { answer.set_value("closed"); });
+        waiting.set_value();
+        answered.set_value(answer.get_future().get());
+    });
+    waiting.get_future().wait();
+    worker.Stop();  // would never return without the release
+    EXPECT_EQ(answered.get_future().get(), "closed");
+}
+
+TEST(WorkerTest, ReleaseIsForgottenWithItsRegistrationAndRunsAtOnceWhenStopping) {
+    Worker worker;
+    int released = 0;
+    worker.ReleaseOnStop([&] { ++released; }).reset();
+    worker.Start();
+    worker.Stop();
+    EXPECT_EQ(released, 0);
+
+    const auto late = worker.ReleaseOnStop([&] { ++released; });
+    EXPECT_EQ(released, 1);
+}
+
+TEST(WorkerTest, JobMayDestroyItsOwnWorker) {
+    auto worker = std::make_unique<Worker>();
+    std::promise<void> queuedReleased;
+    std::shared_ptr<void> queuedState(nullptr, [&](void*) { queuedReleased.set_value(); });
+    std::atomic<bool> queuedRan{false};
+    worker->Post([&] { worker.reset(); });
+    worker->Post([&queuedRan, queuedState] { queuedRan = true; });
+    queuedState.reset();
+    worker->Start();
+    // The loop goes on safely after the job and lets the queued job go unrun.
+    queuedReleased.get_future().wait();
+    EXPECT_FALSE(queuedRan);
+    EXPECT_EQ(worker, nullptr);
 }
 
 TEST(WorkerTest, ThrowingJobIsLoggedAndTheNextJobRuns) {
