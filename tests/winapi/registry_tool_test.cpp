@@ -131,6 +131,15 @@ TEST_F(RegistryToolTest, BytesThatAreNoUtf8ReadAsQuestionMarksInAnsi) {
     EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("x?y"));
 }
 
+TEST_F(RegistryToolTest, CharactersTheCodePageLacksReadAsTheirBestFit) {
+    // As WideCharToMultiByte without flags: a close character where Windows' best-fit
+    // table has one, else '?'.
+    ASSERT_EQ(Run({"add", Key(), "/v", "Name", "/d", "Café Łódź 中", "/f"}).exitCode, 0);
+    EXPECT_EQ(Get(nullptr, "Name", RRF_RT_REG_SZ).data, Terminated("Cafe Lodz ?"));
+    ASSERT_EQ(Run({"add", Key() + "\\Señor", "/f"}).exitCode, 0);
+    EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("Senor"));
+}
+
 TEST_F(RegistryToolTest, FailuresExitWithOneAndAnErrorLine) {
     const std::string notFound =
         "ERROR: The system was unable to find the specified registry key or value.\n";
