@@ -40,9 +40,10 @@ std::string Contents(const std::filesystem::path& file) {
 
 class RegistryToolTest : public RegistryTest {
 protected:
-    ToolRun Run(const std::vector<std::string>& arguments) {
+    // `environment`: assignments the tool runs with, "NAME=value ...".
+    ToolRun Run(const std::vector<std::string>& arguments, const std::string& environment = "") {
         const std::filesystem::path folder = std::getenv("VARNEX_MACHINE");
-        std::string command = ShellQuoted(VARNEX_REG_TOOL);
+        std::string command = environment + " " + ShellQuoted(VARNEX_REG_TOOL);
         for (const std::string& argument : arguments) command += ' ' + ShellQuoted(argument);
         command += " </dev/null >" + ShellQuoted(folder / "tool.out") + " 2>" +
                    ShellQuoted(folder / "tool.err");
@@ -138,6 +139,13 @@ TEST_F(RegistryToolTest, CharactersTheCodePageLacksReadAsTheirBestFit) {
     EXPECT_EQ(Get(nullptr, "Name", RRF_RT_REG_SZ).data, Terminated("Cafe Lodz ?"));
     ASSERT_EQ(Run({"add", Key() + "\\Señor", "/f"}).exitCode, 0);
     EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("Senor"));
+}
+
+TEST_F(RegistryToolTest, AFailingStoreIsReportedInWindowsWords) {
+    const ToolRun run = Run({"query", Key()}, "VARNEX_MACHINE=/proc/varnex-no-machine");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err,
+                testing::EndsWith("ERROR: The configuration registry key could not be read.\n"));
 }
 
 TEST_F(RegistryToolTest, FailuresExitWithOneAndAnErrorLine) {
