@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/wine_departure.h"
 #include "tests/winapi/child_program.h"
 #include "winapi/windows_api.h"
 
@@ -114,13 +115,13 @@ TEST(CodePages, InvalidInput) {
               0);
     EXPECT_LAST_ERROR(ERROR_NO_UNICODE_TRANSLATION);
 
-#ifndef _WIN32
     // UTF-8 has no default character, so asking whether one was used is an error, as
-    // Windows documents it (Wine lets it pass).
-    BOOL used = FALSE;
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", 1, nullptr, 0, nullptr, &used), 0);
-    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
-#endif
+    // Windows documents it.
+    WINE_DEPARTS("WideCharToMultiByte(CP_UTF8) accepts lpUsedDefaultChar") {
+        BOOL used = FALSE;
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", 1, nullptr, 0, nullptr, &used), 0);
+        EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
+    }
 }
 
 TEST(CodePages, EveryAnsiByteIsACharacterAndComesBack) {
@@ -280,10 +281,9 @@ TEST(Module, PathIsCutToTheBuffer) {
     EXPECT_EQ(GetModuleFileNameW(nullptr, cut, 5), 5u);
     EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::wstring(cut, 4), std::wstring(full, 4));
-#ifndef _WIN32
-    // Since Vista the cut path keeps its terminator (Wine keeps XP's way, without one).
+    // Since Vista the cut path keeps its terminator.
+    WINE_DEPARTS("GetModuleFileNameW cuts the path without a terminator, as Windows XP did")
     EXPECT_EQ(cut[4], L'\0');
-#endif
 }
 
 TEST(ShellFolder, RoamingApplicationData) {
