@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/process_locale.h"
 #include "tests/winapi/registry_fixture.h"
 
 namespace {
@@ -60,6 +61,19 @@ TEST_F(RegistryTest, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
 
     Set(key, NameLower, REG_SZ, Terminated("x"));
     EXPECT_EQ(Get(nullptr, NameUpper, RRF_RT_REG_SZ).data, Terminated("x"));
+}
+
+TEST_F(RegistryTest, NamesMatchTheSameWayInEveryProcessLocale) {
+    Create("Info");
+    Create(KeyLower);
+    for (const char* name : {"C", "tr_TR.UTF-8"}) {
+        const Varnex::TestSupport::ProcessLocale locale(name);
+        if (!locale.Applied()) continue;
+        HKEY handle;
+        // In Turkish, the lower case of 'I' is 'ı'.
+        EXPECT_EQ(Open("INFO", KEY_READ, handle), ERROR_SUCCESS) << name;
+        EXPECT_EQ(Open(KeyUpper, KEY_READ, handle), ERROR_SUCCESS) << name;
+    }
 }
 
 TEST_F(RegistryTest, SubKeysEnumerateInNameOrderWhateverTheirCase) {

@@ -40,9 +40,10 @@ std::string Contents(const std::filesystem::path& file) {
 
 class RegistryToolTest : public RegistryTest {
 protected:
-    ToolRun Run(const std::vector<std::string>& arguments) {
+    // `environment`: assignments the tool runs with, "NAME=value ...".
+    ToolRun Run(const std::vector<std::string>& arguments, const std::string& environment = "") {
         const std::filesystem::path folder = std::getenv("VARNEX_MACHINE");
-        std::string command = ShellQuoted(VARNEX_REG_TOOL);
+        std::string command = environment + " " + ShellQuoted(VARNEX_REG_TOOL);
         for (const std::string& argument : arguments) command += ' ' + ShellQuoted(argument);
         command += " </dev/null >" + ShellQuoted(folder / "tool.out") + " 2>" +
                    ShellQuoted(folder / "tool.err");
@@ -129,6 +130,22 @@ TEST_F(RegistryToolTest, BytesThatAreNoUtf8ReadAsQuestionMarksInAnsi) {
     ASSERT_EQ(Run({"add", Key() + "\\x\xC0y", "/f"}).exitCode, 0);
     EXPECT_EQ(Get(nullptr, "Bad", RRF_RT_REG_SZ).data, Terminated("a???b"));
     EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("x?y"));
+}
+
+TEST_F(RegistryToolTest, CharactersTheCodePageLacksReadAsTheirBestFit) {
+    // As WideCharToMultiByte without flags: a close character where Windows' best-fit
+    // table has one, else '?'.
+    ASSERT_EQ(Run({"add", Key(), "/v", "Name", "/d", "Café Łódź 中", "/f"}).exitCode, 0);
+    EXPECT_EQ(Get(nullptr, "Name", RRF_RT_REG_SZ).data, Terminated("Cafe Lodz ?"));
+    ASSERT_EQ(Run({"add", Key() + "\\Señor", "/f"}).exitCode, 0);
+    EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("Senor"));
+}
+
+TEST_F(RegistryToolTest, AFailingStoreIsReportedInWindowsWords) {
+    const ToolRun run = Run({"query", Key()}, "VARNEX_MACHINE=/proc/varnex-no-machine");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err,
+                testing::EndsWith("ERROR: The configuration registry key could not be read.\n"));
 }
 
 TEST_F(RegistryToolTest, FailuresExitWithOneAndAnErrorLine) {

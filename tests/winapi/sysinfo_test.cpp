@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/wine_departure.h"
 #include "tests/winapi/child_program.h"
 #include "winapi/windows_api.h"
 
@@ -50,13 +51,13 @@ std::wstring ToWide(UINT codePage, const std::string& bytes, DWORD flags = 0) {
     return wide;
 }
 
-std::string FromWide(UINT codePage, const std::wstring& wide) {
-    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
+std::string FromWide(UINT codePage, const std::wstring& wide, DWORD flags = 0) {
+    const int size = WideCharToMultiByte(
+        codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size > 0) {
-        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(),
-                            size, nullptr, nullptr);
+        WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
+                            bytes.data(), size, nullptr, nullptr);
     }
     return bytes;
 }
@@ -73,6 +74,8 @@ TEST(CodePages, ConvertBothWays) {
         {CP_ACP, "\xCF\xF0\xE8\xE2\xE5\xF2, \xB9 1 \x88",
          L"\x041F\x0440\x0438\x0432\x0435\x0442, \x2116 1 \x20AC"},
         {CP_ACP, "\xB8\xA8", L"\x0451\x0401"},
+        // The one byte the code page standard leaves undefined is U+0098 on Windows.
+        {CP_ACP, "\x98", L"\x0098"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.bytes);
@@ -112,25 +115,51 @@ TEST(CodePages, InvalidInput) {
               0);
     EXPECT_LAST_ERROR(ERROR_NO_UNICODE_TRANSLATION);
 
-#ifndef _WIN32
     // UTF-8 has no default character, so asking whether one was used is an error, as
-    // Windows documents it (Wine lets it pass).
-    BOOL used = FALSE;
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", 1, nullptr, 0, nullptr, &used), 0);
-    EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
-#endif
+    // Windows documents it.
+    WINE_DEPARTS("WideCharToMultiByte(CP_UTF8) accepts lpUsedDefaultChar") {
+        BOOL used = FALSE;
+        EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", 1, nullptr, 0, nullptr, &used), 0);
+        EXPECT_LAST_ERROR(ERROR_INVALID_PARAMETER);
+    }
 }
 
-TEST(CodePages, AnsiDefaultCharacter) {
-    char bytes[8] = {};
-    BOOL used = TRUE;
-    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\x042F", 1, bytes, 8, nullptr, &used), 1);
-    EXPECT_FALSE(used);
-    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a\x4E2D", 2, bytes, 8, nullptr, &used), 2);
-    EXPECT_EQ(std::string(bytes, 2), "a?");
-    EXPECT_TRUE(used);
-    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a\x4E2D", 2, bytes, 8, "*", &used), 2);
-    EXPECT_EQ(std::string(bytes, 2), "a*");
+TEST(CodePages, EveryAnsiByteIsACharacterAndComesBack) {
+    std::string everyByte;
+    for (int byte = 1; byte <= 0xFF; ++byte) everyByte += static_cast<char>(byte);
+    const std::wstring wide = ToWide(CP_ACP, everyByte, MB_ERR_INVALID_CHARS);
+    EXPECT_EQ(wide.size(), everyByte.size());
+    EXPECT_EQ(FromWide(CP_ACP, wide, WC_NO_BEST_FIT_CHARS), everyByte);
+}
+
+TEST(CodePages, AnsiCharactersTheCodePageLacks) {
+    // Without WC_NO_BEST_FIT_CHARS a lacking character first becomes a close one from
+    // Windows' best-fit table; only one without that becomes the default character.
+    const struct {
+        DWORD flags;
+        std::wstring wide;
+        const char* defaultChar;
+        std::string bytes;
+        BOOL usedDefault;
+    } cases[] = {
+        {0, L"\x042F", nullptr, "\xDF", FALSE},
+        {0, L"\x00E9\x00C0\x0098\x2116", nullptr, "eA\x98\xB9", FALSE},
+        {WC_NO_BEST_FIT_CHARS, L"\x00E9\x00C0\x0098\x2116", nullptr, "??\x98\xB9", TRUE},
+        {0, L"\x0141\x00F8\x01CD\xFF21\x2192", nullptr, "LoAA>", FALSE},
+        {0, L"a\x4E2D", nullptr, "a?", TRUE},
+        {0, L"\x00DF\x00E9", "*", "*e", TRUE},
+        {WC_NO_BEST_FIT_CHARS, L"a\x00E9", "*", "a*", TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", " << c.bytes);
+        char bytes[16] = {};
+        BOOL used = 2;  // neither TRUE nor FALSE, to see that it is written
+        const int written =
+            WideCharToMultiByte(CP_ACP, c.flags, c.wide.data(), static_cast<int>(c.wide.size()),
+                                bytes, sizeof bytes, c.defaultChar, &used);
+        EXPECT_EQ(std::string(bytes, written > 0 ? written : 0), c.bytes);
+        EXPECT_EQ(used, c.usedDefault);
+    }
 }
 
 TEST(Version, ConditionMaskLayout) {
@@ -252,10 +281,9 @@ TEST(Module, PathIsCutToTheBuffer) {
     EXPECT_EQ(GetModuleFileNameW(nullptr, cut, 5), 5u);
     EXPECT_LAST_ERROR(ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::wstring(cut, 4), std::wstring(full, 4));
-#ifndef _WIN32
-    // Since Vista the cut path keeps its terminator (Wine keeps XP's way, without one).
+    // Since Vista the cut path keeps its terminator.
+    WINE_DEPARTS("GetModuleFileNameW cuts the path without a terminator, as Windows XP did")
     EXPECT_EQ(cut[4], L'\0');
-#endif
 }
 
 TEST(ShellFolder, RoamingApplicationData) {

@@ -23,8 +23,9 @@ constexpr const char* Done = "The operation completed successfully.";
 // Why a command failed, or nothing when it succeeded.
 using Failure = std::optional<std::string>;
 
-// A failure of the store itself, in Windows' words.
-std::string StoreFailure(DWORD error) { return WinApi::SystemError(error).message(); }
+// A failure of the store itself, in Windows' words: reg.exe prints FormatMessage's text
+// with the closing period that the category's message leaves out.
+std::string StoreFailure(DWORD error) { return WinApi::SystemError(error).message() + "."; }
 
 class Tool {
 public:

@@ -1,4 +1,6 @@
-// Windows error numbers as a std::error_category, with the messages Windows gives.
+// Windows error numbers as a std::error_category, with the messages Windows gives in US
+// English, as the MinGW build's std::system_category gives them: FormatMessage's text
+// without its closing ".\r\n", and "Unknown error code" for a number without one.
 #include <string>
 
 #include "winapi/windows_api.h"
@@ -15,102 +17,102 @@ public:
     std::string message(int number) const override {
         switch (static_cast<DWORD>(number)) {
             case ERROR_SUCCESS:
-                return "The operation completed successfully.";
+                return "The operation completed successfully";
             case ERROR_INVALID_FUNCTION:
-                return "Incorrect function.";
+                return "Incorrect function";
             case ERROR_FILE_NOT_FOUND:
-                return "The system cannot find the file specified.";
+                return "The system cannot find the file specified";
             case ERROR_PATH_NOT_FOUND:
-                return "The system cannot find the path specified.";
+                return "The system cannot find the path specified";
             case ERROR_TOO_MANY_OPEN_FILES:
-                return "The system cannot open the file.";
+                return "The system cannot open the file";
             case ERROR_ACCESS_DENIED:
-                return "Access is denied.";
+                return "Access is denied";
             case ERROR_INVALID_HANDLE:
-                return "The handle is invalid.";
+                return "The handle is invalid";
             case ERROR_NOT_ENOUGH_MEMORY:
-                return "Not enough memory resources are available to process this command.";
+                return "Not enough memory resources are available to process this command";
             case ERROR_BAD_FORMAT:
-                return "An attempt was made to load a program with an incorrect format.";
+                return "An attempt was made to load a program with an incorrect format";
             case ERROR_INVALID_DATA:
-                return "The data is invalid.";
+                return "The data is invalid";
             case ERROR_OUTOFMEMORY:
-                return "Not enough memory resources are available to complete this operation.";
+                return "Not enough memory resources are available to complete this operation";
             case ERROR_WRITE_PROTECT:
-                return "The media is write protected.";
+                return "The media is write protected";
             case ERROR_SHARING_VIOLATION:
                 return "The process cannot access the file because it is being used by another "
-                       "process.";
+                       "process";
             case ERROR_NOT_SUPPORTED:
-                return "The request is not supported.";
+                return "The request is not supported";
             case ERROR_FILE_EXISTS:
-                return "The file exists.";
+                return "The file exists";
             case ERROR_INVALID_PARAMETER:
-                return "The parameter is incorrect.";
+                return "The parameter is incorrect";
             case ERROR_BROKEN_PIPE:
-                return "The pipe has been ended.";
+                return "The pipe has been ended";
             case ERROR_DISK_FULL:
-                return "There is not enough space on the disk.";
+                return "There is not enough space on the disk";
             case ERROR_INSUFFICIENT_BUFFER:
-                return "The data area passed to a system call is too small.";
+                return "The data area passed to a system call is too small";
             case ERROR_MOD_NOT_FOUND:
-                return "The specified module could not be found.";
+                return "The specified module could not be found";
             case ERROR_BAD_PATHNAME:
-                return "The specified path is invalid.";
+                return "The specified path is invalid";
             case ERROR_ALREADY_EXISTS:
-                return "Cannot create a file when that file already exists.";
+                return "Cannot create a file when that file already exists";
             case ERROR_BAD_EXE_FORMAT:
-                return "%1 is not a valid Win32 application.";
+                return "%1 is not a valid Win32 application";
             case ERROR_MORE_DATA:
-                return "More data is available.";
+                return "More data is available";
             case ERROR_NO_MORE_ITEMS:
-                return "No more data is available.";
+                return "No more data is available";
             case ERROR_DIRECTORY:
-                return "The directory name is invalid.";
+                return "The directory name is invalid";
             case ERROR_NOACCESS:
-                return "Invalid access to memory location.";
+                return "Invalid access to memory location";
             case ERROR_BADKEY:
-                return "The configuration registry key is invalid.";
+                return "The configuration registry key is invalid";
             case ERROR_CANTOPEN:
-                return "The configuration registry key could not be opened.";
+                return "The configuration registry key could not be opened";
             case ERROR_CANTREAD:
-                return "The configuration registry key could not be read.";
+                return "The configuration registry key could not be read";
             case ERROR_CANTWRITE:
-                return "The configuration registry key could not be written.";
+                return "The configuration registry key could not be written";
             case ERROR_KEY_DELETED:
                 return "Illegal operation attempted on a registry key that has been marked for "
-                       "deletion.";
+                       "deletion";
             case ERROR_NO_UNICODE_TRANSLATION:
                 return "No mapping for the Unicode character exists in the target multi-byte code "
-                       "page.";
+                       "page";
             case ERROR_OLD_WIN_VERSION:
-                return "The specified program requires a newer version of Windows.";
+                return "The specified program requires a newer version of Windows";
             case ERROR_CANCELLED:
-                return "The operation was canceled by the user.";
+                return "The operation was canceled by the user";
             case ERROR_NO_SUCH_USER:
-                return "The specified account does not exist.";
+                return "The specified account does not exist";
             case ERROR_DATATYPE_MISMATCH:
-                return "The data supplied is of the wrong type.";
+                return "The data supplied is of the wrong type";
             case ERROR_UNSUPPORTED_TYPE:
-                return "Data of this type is not supported.";
+                return "Data of this type is not supported";
             case static_cast<DWORD>(NTE_BAD_UID):
-                return "Bad UID.";
+                return "Bad UID";
             case static_cast<DWORD>(NTE_BAD_HASH):
-                return "Bad Hash.";
+                return "Bad Hash";
             case static_cast<DWORD>(NTE_BAD_ALGID):
-                return "Invalid algorithm specified.";
+                return "Invalid algorithm specified";
             case static_cast<DWORD>(NTE_BAD_FLAGS):
-                return "Invalid flags specified.";
+                return "Invalid flags specified";
             case static_cast<DWORD>(NTE_BAD_TYPE):
-                return "Invalid type specified.";
+                return "Invalid type specified";
             case static_cast<DWORD>(NTE_BAD_HASH_STATE):
-                return "Hash not valid for use in specified state.";
+                return "Hash not valid for use in specified state";
             case static_cast<DWORD>(NTE_BAD_PROV_TYPE):
-                return "Invalid provider type specified.";
+                return "Invalid provider type specified";
             case static_cast<DWORD>(NTE_BAD_KEYSET):
                 return "Keyset does not exist";
             default:
-                return "Unknown error " + std::to_string(number) + ".";
+                return "Unknown error code";
         }
     }
 };

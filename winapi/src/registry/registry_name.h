@@ -1,6 +1,6 @@
 // Registry names as Windows treats them: compared without regard to case, kept as
-// written. Names compare by their lower-case forms, which gives the enumeration order
-// that Wine shows (so "_x" comes before "A").
+// written. Names compare by their case-folded forms, whatever the process's locale, which
+// gives the enumeration order that Wine shows (so "_x" comes before "A").
 #pragma once
 
 #include <optional>

@@ -36,10 +36,10 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteSt
     const std::string_view input(lpMultiByteStr, cbMultiByte == -1
                                                      ? std::strlen(lpMultiByteStr) + 1
                                                      : static_cast<std::size_t>(cbMultiByte));
-    const Text::Invalid invalid =
-        (dwFlags & MB_ERR_INVALID_CHARS) ? Text::Invalid::Fail : Text::Invalid::Replace;
-    const auto wide =
-        IsAnsi(CodePage) ? Text::AnsiToWide(input, invalid) : Text::Utf8ToWide(input, invalid);
+    // No byte of the ANSI code page is invalid, so MB_ERR_INVALID_CHARS changes nothing there.
+    if (IsAnsi(CodePage)) return Deliver(Text::AnsiToWide(input), lpWideCharStr, cchWideChar);
+    const auto wide = Text::Utf8ToWide(
+        input, (dwFlags & MB_ERR_INVALID_CHARS) ? Text::Invalid::Fail : Text::Invalid::Replace);
     if (!wide) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     return Deliver(*wide, lpWideCharStr, cchWideChar);
 }
@@ -63,7 +63,10 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
         if (!bytes) return Fail(ERROR_NO_UNICODE_TRANSLATION);
     } else if (IsAnsi(CodePage)) {
         bool usedDefault = false;
-        bytes = Text::WideToAnsi(input, lpDefaultChar ? *lpDefaultChar : '?', &usedDefault);
+        const Text::BestFit bestFit =
+            (dwFlags & WC_NO_BEST_FIT_CHARS) ? Text::BestFit::Skip : Text::BestFit::Use;
+        bytes =
+            Text::WideToAnsi(input, lpDefaultChar ? *lpDefaultChar : '?', bestFit, &usedDefault);
         if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
     } else {
         return Fail(ERROR_INVALID_PARAMETER);
