@@ -1,6 +1,6 @@
-// How the Core obtains platform objects without naming a platform class: the platform
-// layer installs a maker per product; a product with no maker gives nothing, and the
-// caller logs "no realization".
+// How the Core obtains platform objects without naming a platform class: the program's
+// composition root installs a maker per product at start; a product with no maker gives
+// nothing, and the caller logs "no realization".
 #pragma once
 
 #include <functional>
@@ -15,10 +15,11 @@ class Factory {
 public:
     using Maker = std::function<std::unique_ptr<Product>(Args...)>;
 
-    // An empty maker makes the factory supply nothing.
-    static void Install(Maker maker) {
+    // An empty maker makes the factory supply nothing. Returns the maker it replaces.
+    static Maker Install(Maker maker) {
         std::lock_guard<std::mutex> guard(Lock());
-        Slot() = std::move(maker);
+        std::swap(Slot(), maker);
+        return maker;
     }
 
     static std::unique_ptr<Product> Make(Args... args) {

@@ -15,10 +15,20 @@ namespace {
 
 class Logger {
 public:
-    Logger() : timeSource_(Factory<SystemInfoCollector>::Make()) {}
+    void InstallTimeSource(std::shared_ptr<SystemInfoCollector> source) {
+        std::lock_guard<std::mutex> guard(sourceLock_);
+        timeSource_ = std::move(source);
+    }
 
-    // Without a time source (no platform installed) lines carry a zero time.
-    LocalTimeInfo Now() const { return timeSource_ ? timeSource_->LocalTime() : LocalTimeInfo{}; }
+    // Without a time source (none installed yet) lines carry a zero time.
+    LocalTimeInfo Now() const {
+        std::shared_ptr<SystemInfoCollector> source;
+        {
+            std::lock_guard<std::mutex> guard(sourceLock_);
+            source = timeSource_;
+        }
+        return source ? source->LocalTime() : LocalTimeInfo{};
+    }
 
     bool Open() {
         const LocalTimeInfo now = Now();
@@ -49,7 +59,9 @@ public:
     }
 
 private:
-    std::unique_ptr<SystemInfoCollector> timeSource_;
+    // Its own lock: reading the time stays outside the lock of the file.
+    mutable std::mutex sourceLock_;
+    std::shared_ptr<SystemInfoCollector> timeSource_;
     std::mutex lock_;
     std::filesystem::path path_;
     std::ofstream stream_;
@@ -61,6 +73,8 @@ Logger& Instance() {
 }
 
 }  // namespace
+
+void InstallTimeSource() { Instance().InstallTimeSource(Factory<SystemInfoCollector>::Make()); }
 
 bool OpenFile() { return Instance().Open(); }
 

@@ -13,6 +13,11 @@ enum class LogLevel { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Fatal
 
 enum class Stage { None = 0, Start = 1, Successful = 2, Unsuccessful = 3, Failed = 4 };
 
+// Takes the log's time source from the installed SystemInfoCollector maker. Called by the
+// composition root as soon as the platform's makers are installed; lines written before
+// carry a zero time.
+void InstallTimeSource();
+
 // Creates "Logs" in the data folder and opens this run's file, named after the local
 // time. Throws std::filesystem::filesystem_error when the folder cannot be created.
 bool OpenFile();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/factory.h"
+#include "core/log.h"
 #include "core/system_info_collector.h"
 #include "core/text.h"
 #include "platform/system_info_collector.h"
@@ -14,6 +15,7 @@ void InstallFactories() {
     Core::Factory<Core::SystemInfoCollector>::Install(
         [] { return std::make_unique<SystemInfoCollector>(); });
     Core::InstallAnsiDecoder([](std::string_view ansi) { return AnsiToUtf8(ansi); });
+    Core::Log::InstallTimeSource();
 }
 
 }  // namespace Varnex::Platform

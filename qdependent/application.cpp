@@ -9,7 +9,6 @@
 #include "core/system_info_collector.h"
 #include "core/text.h"
 #include "core/worker.h"
-#include "platform/factories.h"
 #include "platform/text_conversion.h"
 #include "qdependent/meta_types.h"
 
@@ -32,7 +31,6 @@ void FillContext(Core::AppContext& context) {
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    Platform::InstallFactories();
     Core::AppContext::Instance().worker()->Start();
 }
 

@@ -1,7 +1,18 @@
+#include "platform/factories.h"
 #include "qdependent/application.h"
+
+namespace {
+
+// The program's composition root: every maker the layers obtain their objects from is
+// installed here, once, before anything else runs. (The wizard's window joins with its
+// layer.)
+void InstallFactories() { Varnex::Platform::InstallFactories(); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     try {
+        InstallFactories();
         Varnex::QDependent::Application application(argc, argv);
         if (application.Start()) return 2;
         return application.exec();

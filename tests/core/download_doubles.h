@@ -11,9 +11,9 @@
 #include "core/app_context.h"
 #include "core/crypto_pro_downloader.h"
 #include "core/direct_downloader.h"
-#include "core/factory.h"
 #include "core/text.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_maker.h"
 
 namespace Varnex::TestSupport {
 
@@ -65,11 +65,7 @@ protected:
     void SetUp() override {
         Core::AppContext::Instance().downloadsFolder = Core::Utf8Path(folder_.Utf8());
     }
-    void TearDown() override {
-        Core::Factory<Core::DirectDownloader>::Install({});
-        Core::Factory<QDependent::CryptoProDownloader>::Install({});
-        Core::AppContext::Instance().downloadsFolder.clear();
-    }
+    void TearDown() override { Core::AppContext::Instance().downloadsFolder.clear(); }
 
     std::filesystem::path Downloads() const { return Core::Utf8Path(folder_.Utf8()); }
     // Log text of a path in the Downloads folder; the name is UTF-8, which a narrow path on
@@ -79,12 +75,12 @@ protected:
     }
 
     void InstallDirectDownloader(bool fail) {
-        Core::Factory<Core::DirectDownloader>::Install([record = record_, fail] {
+        directDownloader_.Install([record = record_, fail] {
             return std::make_unique<DirectDownloaderDouble>(record, fail);
         });
     }
     void InstallCryptoProDownloader(int code) {
-        Core::Factory<QDependent::CryptoProDownloader>::Install([record = record_, code] {
+        cryptoProDownloader_.Install([record = record_, code] {
             return std::make_unique<CryptoProDownloaderDouble>(record, code);
         });
     }
@@ -97,6 +93,9 @@ protected:
 
 private:
     TempFolder folder_;
+    // No downloader until a test installs one; the earlier makers come back afterwards.
+    ScopedMaker<Core::DirectDownloader> directDownloader_{nullptr};
+    ScopedMaker<QDependent::CryptoProDownloader> cryptoProDownloader_{nullptr};
 };
 
 }  // namespace Varnex::TestSupport

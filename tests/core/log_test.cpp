@@ -7,8 +7,10 @@
 #include <sstream>
 #include <thread>
 
+#include "core/system_info_collector.h"
 #include "core/text.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_maker.h"
 
 namespace Varnex::Core::Log {
 namespace {
@@ -20,17 +22,33 @@ TEST(LogTest, FileIsNamedAfterTheUnpaddedLocalTime) {
     EXPECT_EQ(FilePath().parent_path().filename().string(), "Logs");
 }
 
-TEST(LogTest, LineCarriesPaddedTimeStampAndLevel) {
+// The last line written, with its time stamp.
+std::string LastStampedLine() {
     std::ifstream in(FilePath(), std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const auto start = in.tellg();
-    Write("Varnex::Core::Test: start", LogLevel::Warn);
-
-    in.seekg(start);
     std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    EXPECT_EQ(line, "[05 December 14:03:07:123 2022] [WARN] Varnex::Core::Test: start");
+    std::string last;
+    while (std::getline(in, line)) last = line;
+    if (!last.empty() && last.back() == '\r') last.pop_back();
+    return last;
+}
+
+TEST(LogTest, LineCarriesPaddedTimeStampAndLevel) {
+    Write("Varnex::Core::Test: start", LogLevel::Warn);
+    EXPECT_EQ(LastStampedLine(),
+              "[05 December 14:03:07:123 2022] [WARN] Varnex::Core::Test: start");
+}
+
+TEST(LogTest, TimeSourceCountsFromItsInstallationOn) {
+    {
+        // As before the platform is installed: no maker, no time.
+        TestSupport::ScopedMaker<SystemInfoCollector> none(nullptr);
+        InstallTimeSource();
+        Write("early", LogLevel::Trace);
+        EXPECT_EQ(LastStampedLine(), "[00  00:00:00:000 0] [TRACE] early");
+    }
+    InstallTimeSource();
+    Write("later", LogLevel::Trace);
+    EXPECT_EQ(LastStampedLine(), "[05 December 14:03:07:123 2022] [TRACE] later");
 }
 
 TEST(LogTest, StagesAndFailuresFollowTheConvention) {

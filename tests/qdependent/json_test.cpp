@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/factory.h"
 #include "core/text.h"
-#include "platform/factories.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/package_double.h"
+#include "tests/support/scoped_maker.h"
 
 namespace Varnex::QDependent::Json {
 namespace {
@@ -89,13 +88,7 @@ std::vector<std::string> Describe(const Core::Configuration& cfg) {
 
 class JsonTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Core::Factory<Core::Package>::Install(
-            [] { return std::make_unique<TestSupport::PackageDouble>(); });
-        std::filesystem::create_directory(Folder());
-    }
-    // Gives the rest of the program its platform factories back.
-    void TearDown() override { Platform::InstallFactories(); }
+    void SetUp() override { std::filesystem::create_directory(Folder()); }
 
     // A user folder with Cyrillic letters and a space, as on a customer's machine.
     std::filesystem::path Folder() const {
@@ -109,6 +102,9 @@ protected:
     static std::string Subject(const std::filesystem::path& path) {
         return "Varnex::QDependent::Json::CreateCfg: " + Core::Quoted(path.u8string());
     }
+
+    TestSupport::ScopedMaker<Core::Package> packages_{
+        [] { return std::make_unique<TestSupport::PackageDouble>(); }};
 
 private:
     TestSupport::TempFolder root_;
@@ -252,7 +248,7 @@ TEST_F(JsonTest, FolderInPlaceOfTheFileCannotBeOpened) {
 }
 
 TEST_F(JsonTest, WithoutAPlatformPackageEveryPackageIsLeftOut) {
-    Core::Factory<Core::Package>::Install({});
+    packages_.Install(nullptr);
     const auto path = Write(R"({"installationPackages": [{"packageTag": "CryptoProCSP"}, {}],
                                 "webBrowsers": [{"name": "Yandex", "installPackage": {}}]})");
     TestSupport::LogCapture log;
