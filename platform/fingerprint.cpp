@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/scoped_handle.h"
 #include "platform/wmic_value.h"
 #include "winapi/windows_api.h"
 
@@ -10,27 +11,24 @@ namespace {
 
 // Lower-case hexadecimal SHA-256 of the data, or empty.
 std::string Sha256Hex(std::string_view data) {
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
+    CryptProviderHandle provider;
+    CryptHashHandle hash;
+    BYTE digest[32];
+    DWORD size = sizeof digest;
+    if (!CryptAcquireContextW(provider.Receive(), nullptr, nullptr, PROV_RSA_AES,
+                              CRYPT_VERIFYCONTEXT) ||
+        !CryptCreateHash(provider.Get(), CALG_SHA_256, 0, 0, hash.Receive()) ||
+        !CryptHashData(hash.Get(), reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size()), 0) ||
+        !CryptGetHashParam(hash.Get(), HP_HASHVAL, digest, &size, 0)) {
         return {};
     }
+    static const char digits[] = "0123456789abcdef";
     std::string hex;
-    HCRYPTHASH hash = 0;
-    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
-        BYTE digest[32];
-        DWORD size = sizeof digest;
-        if (CryptHashData(hash, reinterpret_cast<const BYTE*>(data.data()),
-                          static_cast<DWORD>(data.size()), 0) &&
-            CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
-            static const char digits[] = "0123456789abcdef";
-            for (DWORD i = 0; i < size; ++i) {
-                hex += digits[digest[i] >> 4];
-                hex += digits[digest[i] & 15];
-            }
-        }
-        CryptDestroyHash(hash);
+    for (DWORD i = 0; i < size; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
     }
-    CryptReleaseContext(provider, 0);
     return hex;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/system_info_collector.h"
 
 #include "platform/fingerprint.h"
+#include "platform/scoped_handle.h"
 #include "platform/text_conversion.h"
 #include "winapi/windows_api.h"
 
@@ -88,14 +89,12 @@ std::string SystemInfoCollector::UserName() {
 }
 
 bool SystemInfoCollector::IsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    KernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
-    const BOOL read =
-        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-    CloseHandle(token);
-    return read && elevation.TokenIsElevated != 0;
+    return GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
 }
 
 bool SystemInfoCollector::RunElevated(const std::string& arguments) {

@@ -45,4 +45,9 @@ inline std::error_code SystemError(long number) noexcept {
     return {static_cast<int>(number), SystemCategory()};
 }
 
+// The calling thread's last error (GetLastError) as a system error code.
+inline std::error_code LastSystemError() noexcept {
+    return SystemError(static_cast<long>(GetLastError()));
+}
+
 }  // namespace Varnex::WinApi

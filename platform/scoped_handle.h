@@ -1,0 +1,93 @@
+// Owners of Windows handles: each holds one handle and closes it on every path, so code
+// with many early returns needs no closing code and closes in the reverse order of
+// opening by construction.
+#pragma once
+
+#include <utility>
+
+#include "winapi/windows_api.h"
+
+namespace Varnex::Platform {
+
+// Traits name the handle type, its empty value, what counts as valid and how to close it.
+template <class Traits>
+class ScopedHandle {
+public:
+    using Handle = typename Traits::Handle;
+
+    ScopedHandle() = default;
+    explicit ScopedHandle(Handle handle) : handle_(handle) {}
+    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Take()) {}
+    ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+        Set(other.Take());
+        return *this;
+    }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    ~ScopedHandle() { Close(); }
+
+    bool IsValid() const { return Traits::IsValid(handle_); }
+    Handle Get() const { return handle_; }
+
+    // Closes the handle held, then holds `handle`.
+    void Set(Handle handle) {
+        if (handle == handle_) return;
+        Close();
+        handle_ = handle;
+    }
+
+    // Gives the handle up without closing it.
+    Handle Take() { return std::exchange(handle_, Traits::Empty()); }
+
+    void Close() {
+        if (IsValid()) Traits::Close(handle_);
+        handle_ = Traits::Empty();
+    }
+
+    // For the functions that return a handle through a pointer: closes the one held and
+    // hands out the place for the new one.
+    Handle* Receive() {
+        Close();
+        return &handle_;
+    }
+
+private:
+    Handle handle_ = Traits::Empty();
+};
+
+// Kernel objects: processes, threads, pipes, files, tokens, tool-help snapshots. Both
+// NULL and INVALID_HANDLE_VALUE mean none.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) { CloseHandle(handle); }
+};
+
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle != nullptr; }
+    static void Close(Handle handle) { RegCloseKey(handle); }
+};
+
+struct CryptProviderTraits {
+    using Handle = HCRYPTPROV;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle handle) { return handle != 0; }
+    static void Close(Handle handle) { CryptReleaseContext(handle, 0); }
+};
+
+struct CryptHashTraits {
+    using Handle = HCRYPTHASH;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle handle) { return handle != 0; }
+    static void Close(Handle handle) { CryptDestroyHash(handle); }
+};
+
+using KernelHandle = ScopedHandle<KernelHandleTraits>;
+using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
+using CryptProviderHandle = ScopedHandle<CryptProviderTraits>;
+using CryptHashHandle = ScopedHandle<CryptHashTraits>;
+
+}  // namespace Varnex::Platform
