@@ -1,0 +1,3 @@
+// The composition root may see every layer; never compiled.
+#include "branch/main_window.h"
+#include "platform/factories.h"
