@@ -15,7 +15,10 @@ bool IsSpace(char c) {
 }  // namespace
 
 std::string WmicValue(const std::string& query, const std::string& header) {
-    const std::string output = RunAndCapture(WmicPath, query);
+    return ValueAfterHeader(RunAndCapture(WmicPath, query), header);
+}
+
+std::string ValueAfterHeader(std::string_view output, std::string_view header) {
     std::string value;
     std::string token;
     bool headerSeen = false;

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Varnex::Platform {
 
-// Runs "wmic.exe <query>" and returns every token after the column `header` (matched
-// exactly, case included), run together with no separator. Empty when the tool gives
-// nothing or the header never appears as a token followed by white space.
+// Runs "wmic.exe <query>" and returns ValueAfterHeader of what it wrote.
 std::string WmicValue(const std::string& query, const std::string& header);
+
+// Every token of the tool's output after the column `header` (matched exactly, case
+// included), run together with no separator. Empty when the header never appears as a
+// token followed by white space.
+std::string ValueAfterHeader(std::string_view output, std::string_view header);
 
 }  // namespace Varnex::Platform

@@ -50,7 +50,6 @@ TEST(RunAndCapture, MissingProgramGivesNothing) {
     EXPECT_EQ(Platform::RunAndCapture(L"C:\\Windows\\varnex-no-such-tool.exe", "x"), "");
 }
 
-#ifndef _WIN32
 TEST(WmicValue, TokensAfterTheHeader) {
     const struct {
         const char* name;
@@ -71,14 +70,12 @@ TEST(WmicValue, TokensAfterTheHeader) {
         {"no output", "", "UUID", ""},
     };
     for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        FreshMachine machine;
-        machine.WriteFile("output.txt", entry.output);
-        machine.FakeWmic("cat '" + (machine.DriveC() / "output.txt").string() + "'");
-        EXPECT_EQ(Platform::WmicValue("csproduct get UUID", entry.header), entry.value);
+        EXPECT_EQ(Platform::ValueAfterHeader(entry.output, entry.header), entry.value)
+            << entry.name;
     }
 }
 
+#ifndef _WIN32
 TEST(WmicValue, QueryReachesTheToolAsArguments) {
     FreshMachine machine;
     machine.FakeWmic("printf 'H\\n%s|%s|%s' \"$1\" \"$2\" \"$3\"");
@@ -121,10 +118,6 @@ TEST(Fingerprint, FromTheSimulatedMachinesOwnTool) {
     FreshMachine machine;
     const std::string fingerprint = Platform::SystemInfoCollector().Fingerprint();
     EXPECT_TRUE(std::regex_match(fingerprint, std::regex("[0-9]{36,40}"))) << fingerprint;
-}
-#else
-TEST(WmicValue, TokensAfterTheHeader) {
-    GTEST_SKIP() << "a fake wmic.exe cannot be staged in the Windows system folder";
 }
 #endif
 
