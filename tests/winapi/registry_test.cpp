@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/wine_departure.h"
 #include "tests/winapi/registry_fixture.h"
 
 namespace {
@@ -185,28 +186,44 @@ TEST_F(RegistryTest, ValuesOfEveryTypeComeBackAsWritten) {
     }
 }
 
-TEST_F(RegistryTest, TextComesBackTerminated) {
+TEST_F(RegistryTest, TextGetsOneTerminatingZeroWhenItLacksOne) {
+    const DWORD raw = RRF_RT_ANY | RRF_NOEXPAND;
     const struct {
         const char* name;
         DWORD type;
         std::string written;
+        DWORD flags;
         std::string read;
+        const char* wineDeparts;  // what Wine does instead, or nothing
     } cases[] = {
-        {"Unterminated", REG_SZ, "abc", Terminated("abc")},
-        {"TwoZeros", REG_SZ, Terminated("abc\0"), Terminated("abc\0")},
-        {"MultiComplete", REG_MULTI_SZ, Terminated("a\0b\0"), Terminated("a\0b\0")},
-#ifndef _WIN32
-        // As documented, a string always gets its zero and a list its two. Wine adds at
-        // most one zero and none to an empty value, so these hold for the stand-in only.
-        {"Empty", REG_SZ, "", Terminated("")},
-        {"MultiUnterminated", REG_MULTI_SZ, std::string("a\0b", 3), Terminated("a\0b\0")},
-        {"MultiWithoutListEnd", REG_MULTI_SZ, Terminated("a\0b"), Terminated("a\0b\0")},
-        {"MultiEmpty", REG_MULTI_SZ, "", Terminated("\0")},
-        {"MultiEmptyList", REG_MULTI_SZ, Terminated(""), Terminated("\0")},
-#endif
+        {"Unterminated", REG_SZ, "abc", raw, Terminated("abc"), nullptr},
+        {"Terminated", REG_SZ, Terminated("abc"), raw, Terminated("abc"), nullptr},
+        {"TwoZeros", REG_SZ, Terminated("abc\0"), raw, Terminated("abc\0"), nullptr},
+        {"Empty", REG_SZ, "", raw, Terminated(""), "an empty REG_SZ comes back without a zero"},
+        {"ExpandUnterminated", REG_EXPAND_SZ, "abc", raw, Terminated("abc"), nullptr},
+        {"ExpandedUnterminated", REG_EXPAND_SZ, "abc", RRF_RT_ANY, Terminated("abc"), nullptr},
+        {"ExpandEmpty", REG_EXPAND_SZ, "", raw, Terminated(""),
+         "an empty REG_EXPAND_SZ comes back without a zero"},
+        {"ExpandedEmpty", REG_EXPAND_SZ, "", RRF_RT_ANY, Terminated(""),
+         "an empty REG_EXPAND_SZ expands to four bytes of garbage"},
+        {"MultiComplete", REG_MULTI_SZ, Terminated("a\0b\0"), raw, Terminated("a\0b\0"), nullptr},
+        {"MultiWithoutListEnd", REG_MULTI_SZ, Terminated("a\0b"), raw, Terminated("a\0b"), nullptr},
+        {"MultiUnterminated", REG_MULTI_SZ, std::string("a\0b", 3), raw, Terminated("a\0b"),
+         nullptr},
+        {"MultiEmptyList", REG_MULTI_SZ, Terminated(""), raw, Terminated(""), nullptr},
+        {"MultiEmpty", REG_MULTI_SZ, "", raw, Terminated(""),
+         "an empty REG_MULTI_SZ comes back without a zero"},
     };
     for (const auto& c : cases) Set(key, c.name, c.type, c.written);
-    for (const auto& c : cases) EXPECT_EQ(Get(nullptr, c.name, RRF_RT_ANY).data, c.read) << c.name;
+    for (const auto& c : cases) {
+        const auto read = Get(nullptr, c.name, c.flags);
+        const auto check = [&] { EXPECT_EQ(read.data, c.read) << c.name; };
+        if (!c.wineDeparts) {
+            check();
+        } else {
+            WINE_DEPARTS(c.wineDeparts) check();
+        }
+    }
 }
 
 TEST_F(RegistryTest, BinaryDataPassesANumberRestrictionOnlyInThatSize) {
