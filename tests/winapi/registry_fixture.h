@@ -69,6 +69,8 @@ protected:
         return read;
     }
 
+    // In enumeration order, which Windows leaves open: compare them as a set unless the
+    // stand-in's own order is what a test is about.
     std::vector<std::string> SubKeyNames(HKEY parent) {
         std::vector<std::string> names;
         char name[256];

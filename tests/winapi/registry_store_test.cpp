@@ -1,4 +1,5 @@
 // Native only: the simulated registry's files, shared by several processes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,13 @@ TEST_F(RegistryStoreTest, TheHiveIsTextThatAPersonCanReadAndEdit) {
     std::ofstream(CurrentUserHive(), std::ios::app)
         << "\n[" << path << "]\n\"Added\"=dword:00000007\n";
     EXPECT_EQ(Get(nullptr, "Added", RRF_RT_REG_DWORD).data, std::string("\7\0\0\0", 4));
+}
+
+// The order the stand-in documents (registry.h): by name, compared without regard to case.
+TEST_F(RegistryStoreTest, SubKeysEnumerateInNameOrderWhateverTheirCase) {
+    for (const char* name : {"beta", "Alpha", "GAMMA", "_under", "delta"}) Create(name);
+    EXPECT_THAT(SubKeyNames(key),
+                testing::ElementsAre("_under", "Alpha", "beta", "delta", "GAMMA"));
 }
 
 TEST(RegistryFormatTest, AnyNamesAndBytesSurviveTheTextForm) {

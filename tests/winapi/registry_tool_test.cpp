@@ -128,7 +128,7 @@ TEST_F(RegistryToolTest, BytesThatAreNoUtf8ReadAsQuestionMarksInAnsi) {
               0);
     ASSERT_EQ(Run({"add", Key() + "\\x\xC0y", "/f"}).exitCode, 0);
     EXPECT_EQ(Get(nullptr, "Bad", RRF_RT_REG_SZ).data, Terminated("a???b"));
-    EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("x?y"));
+    EXPECT_THAT(SubKeyNames(key), testing::UnorderedElementsAre("x?y"));
 }
 
 TEST_F(RegistryToolTest, FailuresExitWithOneAndAnErrorLine) {
