@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/winapi/registry_fixture.h"
@@ -24,6 +25,17 @@ using RegistryStoreTest = RegistryTest;
 
 std::filesystem::path CurrentUserHive() {
     return Varnex::WinApi::Machine::RegistryFolder() / "HKCU.txt";
+}
+
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void Replace(const std::filesystem::path& file, const std::string& contents) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << contents;
 }
 
 TEST_F(RegistryStoreTest, WritersInSeveralProcessesLoseNothing) {
@@ -92,6 +104,109 @@ TEST_F(RegistryStoreTest, SubKeysEnumerateInNameOrderWhateverTheirCase) {
     for (const char* name : {"beta", "Alpha", "GAMMA", "_under", "delta"}) Create(name);
     EXPECT_THAT(SubKeyNames(key),
                 testing::ElementsAre("_under", "Alpha", "beta", "delta", "GAMMA"));
+}
+
+// The store's failures as the registry functions report them: every function that reads
+// the hive, and every one that changes it, with its error number.
+struct StoreUse {
+    const char* what;
+    std::function<LSTATUS(HKEY key)> call;
+};
+
+std::vector<StoreUse> ReadingUses() {
+    return {
+        {"RegOpenKeyExA",
+         [](HKEY key) {
+             HKEY opened = nullptr;
+             const LSTATUS status = RegOpenKeyExA(key, "Sub", 0, KEY_READ, &opened);
+             if (status == ERROR_SUCCESS) RegCloseKey(opened);
+             return status;
+         }},
+        {"RegGetValueA",
+         [](HKEY key) {
+             DWORD size = 0;
+             return RegGetValueA(key, nullptr, "Name", RRF_RT_ANY, nullptr, nullptr, &size);
+         }},
+        {"RegEnumKeyExA",
+         [](HKEY key) {
+             char name[64];
+             DWORD length = sizeof name;
+             return RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"RegQueryInfoKeyA",
+         [](HKEY key) {
+             DWORD values = 0;
+             return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     &values, nullptr, nullptr, nullptr, nullptr);
+         }},
+    };
+}
+
+std::vector<StoreUse> ChangingUses() {
+    return {
+        {"RegSetValueExA",
+         [](HKEY key) {
+             const BYTE data[] = "new";
+             return RegSetValueExA(key, "Added", 0, REG_SZ, data, sizeof data);
+         }},
+        {"RegCreateKeyA",
+         [](HKEY key) {
+             HKEY created = nullptr;
+             const LSTATUS status = RegCreateKeyA(key, "Added", &created);
+             if (status == ERROR_SUCCESS) RegCloseKey(created);
+             return status;
+         }},
+        {"RegDeleteValueA", [](HKEY key) { return RegDeleteValueA(key, "Name"); }},
+        {"RegDeleteTreeA", [](HKEY key) { return RegDeleteTreeA(key, "Sub"); }},
+    };
+}
+
+TEST_F(RegistryStoreTest, AMalformedHiveFailsEveryCallAndStaysAsItWas) {
+    Set(key, "Name", REG_SZ, Terminated("a value long enough to cut"));
+    Create("Sub");
+    const std::string hive = Contents(CurrentUserHive());
+    const std::size_t value = hive.find("\"Name\"=\"a value");
+    const std::size_t section = hive.find("[" + path);
+    ASSERT_NE(value, std::string::npos) << hive;
+    ASSERT_NE(section, std::string::npos) << hive;
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"garbled", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"a garbled line", hive.substr(0, value) + "\x01\x02 ~~~\n" + hive.substr(value)},
+        {"cut in a value", hive.substr(0, value + 12)},
+        {"cut in a section name", hive.substr(0, section + 10)},
+    };
+    for (const auto& c : cases) {
+        Replace(CurrentUserHive(), c.text);
+        for (const auto& uses : {ReadingUses(), ChangingUses()}) {
+            for (const StoreUse& use : uses) {
+                EXPECT_EQ(use.call(key), ERROR_CANTREAD) << use.what << ", hive " << c.what;
+            }
+        }
+        EXPECT_EQ(Contents(CurrentUserHive()), c.text) << c.what;
+    }
+    Replace(CurrentUserHive(), hive);
+    for (const StoreUse& use : ReadingUses()) EXPECT_EQ(use.call(key), ERROR_SUCCESS) << use.what;
+}
+
+TEST_F(RegistryStoreTest, AHiveThatCannotBeReplacedRefusesChangesAndStaysAsItWas) {
+    Set(key, "Name", REG_SZ, Terminated("v"));
+    Create("Sub");
+    const std::string hive = Contents(CurrentUserHive());
+    // The store writes the new hive beside the old one; a folder in that place stops even
+    // root, whom permission bits do not stop.
+    const std::filesystem::path replacement = CurrentUserHive().string() + ".new";
+    ASSERT_TRUE(std::filesystem::create_directory(replacement));
+    for (const StoreUse& use : ChangingUses()) {
+        EXPECT_EQ(use.call(key), ERROR_CANTWRITE) << use.what;
+    }
+    EXPECT_EQ(Contents(CurrentUserHive()), hive);
+    for (const StoreUse& use : ReadingUses()) EXPECT_EQ(use.call(key), ERROR_SUCCESS) << use.what;
+
+    std::filesystem::remove(replacement);
+    for (const StoreUse& use : ChangingUses()) EXPECT_EQ(use.call(key), ERROR_SUCCESS) << use.what;
 }
 
 TEST(RegistryFormatTest, AnyNamesAndBytesSurviveTheTextForm) {
