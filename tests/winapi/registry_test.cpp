@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 
 #include "tests/support/wine_departure.h"
@@ -327,6 +329,57 @@ TEST_F(RegistryTest, AClosedHandleIsInvalid) {
     ASSERT_EQ(RegCreateKeyA(key, "Closed", &handle), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+    DWORD subKeys = 0;
+    EXPECT_EQ(RegQueryInfoKeyA(handle, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+    const BYTE data[] = "v";
+    EXPECT_EQ(RegSetValueExA(handle, "Value", 0, REG_SZ, data, sizeof data), ERROR_INVALID_HANDLE);
+}
+
+HKEY AsKey(HANDLE handle) { return reinterpret_cast<HKEY>(handle); }
+
+// Kernel handles and key handles come from one table: however many there are, no value
+// stands for two objects, and each closes exactly once.
+TEST_F(RegistryTest, KeyAndKernelHandlesStayDistinctAndCloseOnce) {
+    // Two kernel handles and one key handle a round: 3000 handles in all.
+    constexpr int Rounds = 1000;
+    std::vector<HANDLE> kernelHandles;
+    std::vector<HKEY> keyHandles;
+    for (int i = 0; i < Rounds; ++i) {
+        HANDLE read = nullptr, write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0)) << i;
+        kernelHandles.insert(kernelHandles.end(), {read, write});
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(key, nullptr, 0, KEY_READ, &opened), ERROR_SUCCESS) << i;
+        keyHandles.push_back(opened);
+    }
+    std::set<std::uintptr_t> values;
+    for (HANDLE handle : kernelHandles) values.insert(reinterpret_cast<std::uintptr_t>(handle));
+    for (HKEY handle : keyHandles) values.insert(reinterpret_cast<std::uintptr_t>(handle));
+    EXPECT_EQ(values.size(), kernelHandles.size() + keyHandles.size());
+
+    // Each handle still reaches its own object.
+    DWORD subKeys = 1;
+    EXPECT_EQ(RegQueryInfoKeyA(keyHandles.back(), nullptr, nullptr, nullptr, &subKeys, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+    for (HKEY handle : keyHandles) EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
+    for (HANDLE handle : kernelHandles) EXPECT_TRUE(CloseHandle(handle));
+    for (HKEY handle : keyHandles) EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+    for (HANDLE handle : kernelHandles) EXPECT_FALSE(CloseHandle(handle));
+}
+
+TEST(RegistryHandleTest, RegCloseKeyClosesOnlyKeys) {
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    WINE_DEPARTS("RegCloseKey closes a pipe's handle too")
+    EXPECT_EQ(RegCloseKey(AsKey(read)), ERROR_INVALID_HANDLE);
+    // The pipe end is still open.
+    EXPECT_TRUE(CloseHandle(read));
+    EXPECT_TRUE(CloseHandle(write));
+    EXPECT_EQ(RegCloseKey(AsKey(write)), ERROR_INVALID_HANDLE);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
                              PHKEY phkResult);
 // Opens the key, creating it and any missing parents.
 LSTATUS WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
+// ERROR_INVALID_HANDLE for a closed handle or one that is no key's.
 LSTATUS WINAPI RegCloseKey(HKEY hKey);
 
 // Subkeys enumerate sorted by name, compared without regard to case (RegistryName).

@@ -1,5 +1,6 @@
-// The open registry key handles of this process. A handle names its key by path, so a
-// key deleted under it is noticed when the handle is next used.
+// The open registry keys of this process. Their handles are entries of the stand-in's one
+// handle table (base/handles.h); the predefined keys are fixed values outside it. A handle
+// names its key by path, so a key deleted under it is noticed when the handle is next used.
 #pragma once
 
 #include <optional>
@@ -18,11 +19,11 @@ struct OpenKey {
 };
 
 HKEY Add(OpenKey key);
-// The key behind a handle; a predefined key is open with all access. Nothing for an
-// unknown or closed handle.
+// The key behind a handle; a predefined key is its hive's root, open with all access.
+// Nothing for an unknown or closed handle, or a handle to anything but a key.
 std::optional<OpenKey> Find(HKEY handle);
 bool IsPredefined(HKEY handle);
-// False for an unknown handle.
+// False for an unknown or closed handle, or a handle to anything but a key.
 bool Remove(HKEY handle);
 
 }  // namespace Varnex::WinApi::RegistryHandles
