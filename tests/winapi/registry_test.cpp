@@ -15,6 +15,8 @@
 namespace {
 
 using testing::UnorderedElementsAre;
+using Varnex::TestSupport::EveryUseOf;
+using Varnex::TestSupport::KeyUse;
 using Varnex::TestSupport::RegistryTest;
 using Varnex::TestSupport::Terminated;
 
@@ -269,17 +271,25 @@ TEST_F(RegistryTest, AHandleAllowsOnlyWhatItWasOpenedFor) {
     EXPECT_EQ(RegSetValueExA(writer, "Value", 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
 }
 
-TEST_F(RegistryTest, AKeyDeletedUnderAnOpenHandleReportsItsDeletion) {
-    HKEY doomed = Create("Doomed");
+TEST_F(RegistryTest, AHandleToADeletedKeyStaysDeletedWhenTheNameComesBack) {
+    HKEY doomed = nullptr, child = nullptr;
+    ASSERT_EQ(RegCreateKeyA(key, "Doomed", &doomed), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyA(key, "Doomed\\Child", &child), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteTreeA(key, "Doomed"), ERROR_SUCCESS);
-    const BYTE data[] = "w";
-    EXPECT_EQ(RegSetValueExA(doomed, "Value", 0, REG_SZ, data, sizeof data), ERROR_KEY_DELETED);
-    DWORD subKeys = 0;
-    EXPECT_EQ(RegQueryInfoKeyA(doomed, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr),
-              ERROR_KEY_DELETED);
     HKEY reopened;
     EXPECT_EQ(Open("Doomed", KEY_READ, reopened), ERROR_FILE_NOT_FOUND);
+
+    for (const char* state : {"deleted", "created again"}) {
+        for (HKEY handle : {doomed, child}) {
+            for (const KeyUse& use : EveryUseOf(handle)) {
+                EXPECT_EQ(use.status, ERROR_KEY_DELETED)
+                    << use.what << (handle == doomed ? " on the key " : " on its subkey ") << state;
+            }
+        }
+        Create("Doomed\\Child");
+    }
+    EXPECT_EQ(RegCloseKey(doomed), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, DeletingValuesAndTrees) {

@@ -60,11 +60,19 @@ LSTATUS Guard(DWORD otherwise, const Work& work) {
     return static_cast<LSTATUS>(Guarded(otherwise, work));
 }
 
+// The handle's own key in a hive; nothing when it has been deleted, even when another key
+// has taken its path since.
+template <class Node>
+Node* HandleKey(Node& root, const RegistryHandles::OpenKey& handle) {
+    Node* key = root.Find(handle.path);
+    return key && key->Identity() == handle.identity ? key : nullptr;
+}
+
 // The addressed key in a hive: ERROR_KEY_DELETED when the handle's own key has gone,
 // ERROR_FILE_NOT_FOUND when the path below it leads nowhere.
 template <class Node>
 DWORD Locate(Node& root, const KeyAddress& address, Node*& key) {
-    Node* handleKey = root.Find(address.handle.path);
+    Node* handleKey = HandleKey(root, address.handle);
     if (!handleKey) return ERROR_KEY_DELETED;
     key = handleKey->Find(address.subPath);
     return key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
@@ -196,7 +204,7 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesire
         RegistryStore::Snapshot snapshot;
         const RegistryNode* key = nullptr;
         if ((result = Locate(address, snapshot, key)) != ERROR_SUCCESS) return result;
-        *phkResult = RegistryHandles::Add({address.handle.hive, address.FullPath(),
+        *phkResult = RegistryHandles::Add({address.handle.hive, address.FullPath(), key->Identity(),
                                            samDesired & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY)});
         return ERROR_SUCCESS;
     });
@@ -217,18 +225,21 @@ LSTATUS WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
         const RegistryNode* key = nullptr;
         result = Locate(address, snapshot, key);
         if (result == ERROR_FILE_NOT_FOUND) {
-            result = RegistryStore::Modify(address.handle.hive, [&](RegistryNode& root) {
-                RegistryNode* handleKey = root.Find(address.handle.path);
+            const auto create = [&](RegistryNode& root) {
+                RegistryNode* handleKey = HandleKey(root, address.handle);
                 if (!handleKey) return ERROR_KEY_DELETED;
                 bool created = false;
                 handleKey->FindOrCreate(address.subPath, created);
                 return ERROR_SUCCESS;
-            });
+            };
+            result = RegistryStore::Modify(address.handle.hive, create, &snapshot);
+            // The saved hive gives the new key its identity.
+            if (result == ERROR_SUCCESS) result = Locate(*snapshot.root, address, key);
         }
         if (result != ERROR_SUCCESS) return result;
         // Creation opens with all the access the caller may have.
-        *phkResult =
-            RegistryHandles::Add({address.handle.hive, address.FullPath(), KEY_ALL_ACCESS});
+        *phkResult = RegistryHandles::Add(
+            {address.handle.hive, address.FullPath(), key->Identity(), KEY_ALL_ACCESS});
         return ERROR_SUCCESS;
     });
 }

@@ -24,8 +24,8 @@ HKEY Add(OpenKey key) {
 
 std::optional<OpenKey> Find(HKEY handle) {
     using RegistryStore::Hive;
-    if (handle == HKEY_LOCAL_MACHINE) return OpenKey{Hive::LocalMachine, {}, KEY_ALL_ACCESS};
-    if (handle == HKEY_CURRENT_USER) return OpenKey{Hive::CurrentUser, {}, KEY_ALL_ACCESS};
+    if (handle == HKEY_LOCAL_MACHINE) return OpenKey{Hive::LocalMachine, {}, 0, KEY_ALL_ACCESS};
+    if (handle == HKEY_CURRENT_USER) return OpenKey{Hive::CurrentUser, {}, 0, KEY_ALL_ACCESS};
     const auto object = Handles::FindAs<KeyObject>(AsHandle(handle));
     if (!object) return std::nullopt;
     return object->key;

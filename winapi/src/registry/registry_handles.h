@@ -1,6 +1,7 @@
 // The open registry keys of this process. Their handles are entries of the stand-in's one
 // handle table (base/handles.h); the predefined keys are fixed values outside it. A handle
-// names its key by path, so a key deleted under it is noticed when the handle is next used.
+// names its key by path and identity, so a key deleted under it is noticed when the handle
+// is next used, even when a key of the same name has been created since.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@ namespace Varnex::WinApi::RegistryHandles {
 struct OpenKey {
     RegistryStore::Hive hive;
     std::vector<std::string> path;
+    KeyIdentity identity;
     REGSAM access;
 };
 
