@@ -392,4 +392,41 @@ TEST(RegistryHandleTest, RegCloseKeyClosesOnlyKeys) {
     EXPECT_EQ(RegCloseKey(AsKey(write)), ERROR_INVALID_HANDLE);
 }
 
+// "An application cannot create a key that is a direct child of HKEY_USERS or
+// HKEY_LOCAL_MACHINE"; below them, and opening what is there, is allowed.
+TEST(RegistryLocalMachineTest, NoKeyIsCreatedDirectlyUnderLocalMachine) {
+    const std::string name = "VarnexTest" + std::to_string(std::random_device()());
+    HKEY root = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_ALL_ACCESS, &root), ERROR_SUCCESS);
+    for (HKEY parent : {HKEY_LOCAL_MACHINE, root}) {
+        const char* which = parent == root ? "through an opened handle" : "HKEY_LOCAL_MACHINE";
+        HKEY created = nullptr, opened = nullptr;
+        const LSTATUS creation = RegCreateKeyA(parent, name.c_str(), &created);
+        const LSTATUS opening =
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &opened);
+        // Wine creates the key: it must not stay.
+        if (opening == ERROR_SUCCESS) RegCloseKey(opened);
+        if (creation == ERROR_SUCCESS) {
+            RegCloseKey(created);
+            EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, name.c_str()), ERROR_SUCCESS);
+        }
+        WINE_DEPARTS("creates keys directly under HKEY_LOCAL_MACHINE") {
+            EXPECT_EQ(creation, ERROR_ACCESS_DENIED) << which;
+            EXPECT_EQ(opening, ERROR_FILE_NOT_FOUND) << which;
+        }
+    }
+    RegCloseKey(root);
+
+    HKEY software = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE", &software), ERROR_SUCCESS);
+    RegCloseKey(software);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
+    RegCloseKey(software);
+    const std::string deeper = "SOFTWARE\\" + name;
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, deeper.c_str(), &handle), ERROR_SUCCESS);
+    RegCloseKey(handle);
+    EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, deeper.c_str()), ERROR_SUCCESS);
+}
+
 }  // namespace

@@ -94,6 +94,13 @@ DWORD ModifyKey(const KeyAddress& address, Change change) {
     });
 }
 
+// Windows lets no application create a key directly under HKEY_LOCAL_MACHINE.
+bool CreatesLocalMachineChild(const KeyAddress& address, const RegistryNode& root) {
+    return address.handle.hive == RegistryStore::Hive::LocalMachine &&
+           address.handle.path.empty() && !address.subPath.empty() &&
+           !root.Find({address.subPath.front()});
+}
+
 // A 32-bit view of HKLM\SOFTWARE, as a 64-bit Windows gives it: SOFTWARE\WOW6432Node.
 // Only paths from the hive's root are redirected; a handle keeps the view it was opened in.
 void RedirectTo32BitView(KeyAddress& address) {
@@ -228,6 +235,7 @@ LSTATUS WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
             const auto create = [&](RegistryNode& root) {
                 RegistryNode* handleKey = HandleKey(root, address.handle);
                 if (!handleKey) return ERROR_KEY_DELETED;
+                if (CreatesLocalMachineChild(address, root)) return ERROR_ACCESS_DENIED;
                 bool created = false;
                 handleKey->FindOrCreate(address.subPath, created);
                 return ERROR_SUCCESS;

@@ -23,6 +23,7 @@ namespace Varnex::WinApi::RegistryStore {
 namespace {
 
 struct HiveFiles {
+    Hive hive;
     fs::path text;
     fs::path lock;
     fs::path replacement;
@@ -31,11 +32,25 @@ struct HiveFiles {
 HiveFiles FilesOf(Hive hive) {
     const fs::path folder = Machine::RegistryFolder();
     const std::string name = hive == Hive::LocalMachine ? "HKLM" : "HKCU";
-    return {folder / (name + ".txt"), folder / (name + ".lock"), folder / (name + ".txt.new")};
+    return {hive, folder / (name + ".txt"), folder / (name + ".lock"),
+            folder / (name + ".txt.new")};
 }
 
-// What every process makes of the same hive: every key has its identity.
-void Complete(RegistryHive& contents) { contents.root.IdentifySubKeys(contents.nextIdentity); }
+// Windows' own keys directly under HKLM, which no application can create.
+void AddSystemKeys(Hive hive, RegistryNode& root) {
+    if (hive != Hive::LocalMachine) return;
+    for (const char* name : {"HARDWARE", "SAM", "SECURITY", "SOFTWARE", "SYSTEM"}) {
+        bool created = false;
+        root.FindOrCreate({name}, created);
+    }
+}
+
+// What every process makes of the same hive: the system keys are there and every key has
+// its identity.
+void Complete(Hive hive, RegistryHive& contents) {
+    AddSystemKeys(hive, contents.root);
+    contents.root.IdentifySubKeys(contents.nextIdentity);
+}
 
 void Report(const fs::path& file, const std::string& reason) {
     std::fprintf(stderr, "varnex registry: %s: %s\n", file.c_str(), reason.c_str());
@@ -162,7 +177,7 @@ std::shared_ptr<const RegistryHive> Load(const HiveFiles& files, const Version& 
         Report(files.text, error);
         return nullptr;
     }
-    Complete(*parsed);
+    Complete(files.hive, *parsed);
     auto contents = std::make_shared<const RegistryHive>(std::move(*parsed));
     std::lock_guard<std::mutex> guard(cacheLock);
     cache[files.text] = {version, contents};
@@ -220,7 +235,7 @@ DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change, 
 
         RegistryHive changed = *current;
         if (const DWORD result = change(changed.root); result != ERROR_SUCCESS) return result;
-        Complete(changed);
+        Complete(hive, changed);
         if (!Save(files, changed) || !lock.CountChange()) return ERROR_CANTWRITE;
 
         const Version version = CurrentVersion(files, lock);

@@ -7,7 +7,8 @@
 // lock and parses the file again only when it changed since this process last saw it.
 //
 // Every key read from a hive has its identity (KeyIdentity): keys that the file gives none
-// get theirs as they are read, and new keys as they are saved.
+// get theirs as they are read, and new keys as they are saved. HKLM always has the keys
+// Windows keeps there (SOFTWARE, SYSTEM, ...).
 #pragma once
 
 #include <cstdint>
