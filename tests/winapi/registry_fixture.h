@@ -24,6 +24,43 @@ struct RegistryRead {
     std::string data;
 };
 
+struct KeyUse {
+    const char* what;
+    LSTATUS status;
+};
+
+// Every registry function applied to `handle`, its values and the subkey "Child", with what
+// each returned. Whatever these calls create they close.
+inline std::vector<KeyUse> EveryUseOf(HKEY handle) {
+    const BYTE data[] = "v";
+    char name[64];
+    DWORD length = sizeof name;
+    DWORD size = 0;
+    HKEY created = nullptr;
+    const auto closing = [&created](LSTATUS status) {
+        if (status == ERROR_SUCCESS) RegCloseKey(created);
+        return status;
+    };
+    return {
+        {"RegSetValueExA", RegSetValueExA(handle, "Value", 0, REG_SZ, data, sizeof data)},
+        {"RegGetValueA",
+         RegGetValueA(handle, nullptr, "Value", RRF_RT_ANY, nullptr, nullptr, &size)},
+        {"RegGetValueA below",
+         RegGetValueA(handle, "Child", "Value", RRF_RT_ANY, nullptr, nullptr, &size)},
+        {"RegDeleteValueA", RegDeleteValueA(handle, "Value")},
+        {"RegEnumKeyExA",
+         RegEnumKeyExA(handle, 0, name, &length, nullptr, nullptr, nullptr, nullptr)},
+        {"RegQueryInfoKeyA",
+         RegQueryInfoKeyA(handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr)},
+        {"RegCreateKeyA below", closing(RegCreateKeyA(handle, "New", &created))},
+        {"RegOpenKeyExA below", closing(RegOpenKeyExA(handle, "Child", 0, KEY_READ, &created))},
+        {"RegOpenKeyExA itself", closing(RegOpenKeyExA(handle, nullptr, 0, KEY_READ, &created))},
+        {"RegDeleteTreeA below", RegDeleteTreeA(handle, "Child")},
+        {"RegDeleteTreeA itself", RegDeleteTreeA(handle, nullptr)},
+    };
+}
+
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +106,8 @@ protected:
         return read;
     }
 
+    // In enumeration order, which Windows leaves open: compare them as a set unless the
+    // stand-in's own order is what a test is about.
     std::vector<std::string> SubKeyNames(HKEY parent) {
         std::vector<std::string> names;
         char name[256];

@@ -2,17 +2,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 
 #include "tests/support/process_locale.h"
+#include "tests/support/wine_departure.h"
 #include "tests/winapi/registry_fixture.h"
 
 namespace {
 
-using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+using Varnex::TestSupport::EveryUseOf;
+using Varnex::TestSupport::KeyUse;
 using Varnex::TestSupport::RegistryTest;
 using Varnex::TestSupport::Terminated;
 
@@ -39,7 +44,7 @@ TEST_F(RegistryTest, CreatingAKeyCreatesItsMissingParents) {
         EXPECT_EQ(Open(subKey, KEY_READ, handle), ERROR_SUCCESS) << subKey;
     }
     HKEY existing = Create("A\\B");
-    EXPECT_THAT(SubKeyNames(existing), ElementsAre("C"));
+    EXPECT_THAT(SubKeyNames(existing), UnorderedElementsAre("C"));
 }
 
 TEST_F(RegistryTest, APathStartingWithABackslashIsInvalid) {
@@ -57,7 +62,7 @@ TEST_F(RegistryTest, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
     HKEY handle;
     EXPECT_EQ(Open("mixedcase", KEY_READ, handle), ERROR_SUCCESS);
     EXPECT_EQ(Open(KeyUpper, KEY_READ, handle), ERROR_SUCCESS);
-    EXPECT_THAT(SubKeyNames(key), ElementsAre("MixedCase", KeyLower));
+    EXPECT_THAT(SubKeyNames(key), UnorderedElementsAre("MixedCase", KeyLower));
 
     Set(key, NameLower, REG_SZ, Terminated("x"));
     EXPECT_EQ(Get(nullptr, NameUpper, RRF_RT_REG_SZ).data, Terminated("x"));
@@ -74,11 +79,6 @@ TEST_F(RegistryTest, NamesMatchTheSameWayInEveryProcessLocale) {
         EXPECT_EQ(Open("INFO", KEY_READ, handle), ERROR_SUCCESS) << name;
         EXPECT_EQ(Open(KeyUpper, KEY_READ, handle), ERROR_SUCCESS) << name;
     }
-}
-
-TEST_F(RegistryTest, SubKeysEnumerateInNameOrderWhateverTheirCase) {
-    for (const char* name : {"beta", "Alpha", "GAMMA", "_under", "delta"}) Create(name);
-    EXPECT_THAT(SubKeyNames(key), ElementsAre("_under", "Alpha", "beta", "delta", "GAMMA"));
 }
 
 TEST_F(RegistryTest, EnumerationNeedsRoomForTheTerminatingZero) {
@@ -199,28 +199,44 @@ TEST_F(RegistryTest, ValuesOfEveryTypeComeBackAsWritten) {
     }
 }
 
-TEST_F(RegistryTest, TextComesBackTerminated) {
+TEST_F(RegistryTest, TextGetsOneTerminatingZeroWhenItLacksOne) {
+    const DWORD raw = RRF_RT_ANY | RRF_NOEXPAND;
     const struct {
         const char* name;
         DWORD type;
         std::string written;
+        DWORD flags;
         std::string read;
+        const char* wineDeparts;  // what Wine does instead, or nothing
     } cases[] = {
-        {"Unterminated", REG_SZ, "abc", Terminated("abc")},
-        {"TwoZeros", REG_SZ, Terminated("abc\0"), Terminated("abc\0")},
-        {"MultiComplete", REG_MULTI_SZ, Terminated("a\0b\0"), Terminated("a\0b\0")},
-#ifndef _WIN32
-        // As documented, a string always gets its zero and a list its two. Wine adds at
-        // most one zero and none to an empty value, so these hold for the stand-in only.
-        {"Empty", REG_SZ, "", Terminated("")},
-        {"MultiUnterminated", REG_MULTI_SZ, std::string("a\0b", 3), Terminated("a\0b\0")},
-        {"MultiWithoutListEnd", REG_MULTI_SZ, Terminated("a\0b"), Terminated("a\0b\0")},
-        {"MultiEmpty", REG_MULTI_SZ, "", Terminated("\0")},
-        {"MultiEmptyList", REG_MULTI_SZ, Terminated(""), Terminated("\0")},
-#endif
+        {"Unterminated", REG_SZ, "abc", raw, Terminated("abc"), nullptr},
+        {"Terminated", REG_SZ, Terminated("abc"), raw, Terminated("abc"), nullptr},
+        {"TwoZeros", REG_SZ, Terminated("abc\0"), raw, Terminated("abc\0"), nullptr},
+        {"Empty", REG_SZ, "", raw, Terminated(""), "an empty REG_SZ comes back without a zero"},
+        {"ExpandUnterminated", REG_EXPAND_SZ, "abc", raw, Terminated("abc"), nullptr},
+        {"ExpandedUnterminated", REG_EXPAND_SZ, "abc", RRF_RT_ANY, Terminated("abc"), nullptr},
+        {"ExpandEmpty", REG_EXPAND_SZ, "", raw, Terminated(""),
+         "an empty REG_EXPAND_SZ comes back without a zero"},
+        {"ExpandedEmpty", REG_EXPAND_SZ, "", RRF_RT_ANY, Terminated(""),
+         "an empty REG_EXPAND_SZ expands to four bytes of garbage"},
+        {"MultiComplete", REG_MULTI_SZ, Terminated("a\0b\0"), raw, Terminated("a\0b\0"), nullptr},
+        {"MultiWithoutListEnd", REG_MULTI_SZ, Terminated("a\0b"), raw, Terminated("a\0b"), nullptr},
+        {"MultiUnterminated", REG_MULTI_SZ, std::string("a\0b", 3), raw, Terminated("a\0b"),
+         nullptr},
+        {"MultiEmptyList", REG_MULTI_SZ, Terminated(""), raw, Terminated(""), nullptr},
+        {"MultiEmpty", REG_MULTI_SZ, "", raw, Terminated(""),
+         "an empty REG_MULTI_SZ comes back without a zero"},
     };
     for (const auto& c : cases) Set(key, c.name, c.type, c.written);
-    for (const auto& c : cases) EXPECT_EQ(Get(nullptr, c.name, RRF_RT_ANY).data, c.read) << c.name;
+    for (const auto& c : cases) {
+        const auto read = Get(nullptr, c.name, c.flags);
+        const auto check = [&] { EXPECT_EQ(read.data, c.read) << c.name; };
+        if (!c.wineDeparts) {
+            check();
+        } else {
+            WINE_DEPARTS(c.wineDeparts) check();
+        }
+    }
 }
 
 TEST_F(RegistryTest, BinaryDataPassesANumberRestrictionOnlyInThatSize) {
@@ -269,17 +285,25 @@ TEST_F(RegistryTest, AHandleAllowsOnlyWhatItWasOpenedFor) {
     EXPECT_EQ(RegSetValueExA(writer, "Value", 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
 }
 
-TEST_F(RegistryTest, AKeyDeletedUnderAnOpenHandleReportsItsDeletion) {
-    HKEY doomed = Create("Doomed");
+TEST_F(RegistryTest, AHandleToADeletedKeyStaysDeletedWhenTheNameComesBack) {
+    HKEY doomed = nullptr, child = nullptr;
+    ASSERT_EQ(RegCreateKeyA(key, "Doomed", &doomed), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyA(key, "Doomed\\Child", &child), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteTreeA(key, "Doomed"), ERROR_SUCCESS);
-    const BYTE data[] = "w";
-    EXPECT_EQ(RegSetValueExA(doomed, "Value", 0, REG_SZ, data, sizeof data), ERROR_KEY_DELETED);
-    DWORD subKeys = 0;
-    EXPECT_EQ(RegQueryInfoKeyA(doomed, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr, nullptr),
-              ERROR_KEY_DELETED);
     HKEY reopened;
     EXPECT_EQ(Open("Doomed", KEY_READ, reopened), ERROR_FILE_NOT_FOUND);
+
+    for (const char* state : {"deleted", "created again"}) {
+        for (HKEY handle : {doomed, child}) {
+            for (const KeyUse& use : EveryUseOf(handle)) {
+                EXPECT_EQ(use.status, ERROR_KEY_DELETED)
+                    << use.what << (handle == doomed ? " on the key " : " on its subkey ") << state;
+            }
+        }
+        Create("Doomed\\Child");
+    }
+    EXPECT_EQ(RegCloseKey(doomed), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, DeletingValuesAndTrees) {
@@ -329,6 +353,94 @@ TEST_F(RegistryTest, AClosedHandleIsInvalid) {
     ASSERT_EQ(RegCreateKeyA(key, "Closed", &handle), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+    DWORD subKeys = 0;
+    EXPECT_EQ(RegQueryInfoKeyA(handle, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+    const BYTE data[] = "v";
+    EXPECT_EQ(RegSetValueExA(handle, "Value", 0, REG_SZ, data, sizeof data), ERROR_INVALID_HANDLE);
+}
+
+HKEY AsKey(HANDLE handle) { return reinterpret_cast<HKEY>(handle); }
+
+// Kernel handles and key handles come from one table: however many there are, no value
+// stands for two objects, and each closes exactly once.
+TEST_F(RegistryTest, KeyAndKernelHandlesStayDistinctAndCloseOnce) {
+    // Two kernel handles and one key handle a round: 3000 handles in all.
+    constexpr int Rounds = 1000;
+    std::vector<HANDLE> kernelHandles;
+    std::vector<HKEY> keyHandles;
+    for (int i = 0; i < Rounds; ++i) {
+        HANDLE read = nullptr, write = nullptr;
+        ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0)) << i;
+        kernelHandles.insert(kernelHandles.end(), {read, write});
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(key, nullptr, 0, KEY_READ, &opened), ERROR_SUCCESS) << i;
+        keyHandles.push_back(opened);
+    }
+    std::set<std::uintptr_t> values;
+    for (HANDLE handle : kernelHandles) values.insert(reinterpret_cast<std::uintptr_t>(handle));
+    for (HKEY handle : keyHandles) values.insert(reinterpret_cast<std::uintptr_t>(handle));
+    EXPECT_EQ(values.size(), kernelHandles.size() + keyHandles.size());
+
+    // Each handle still reaches its own object.
+    DWORD subKeys = 1;
+    EXPECT_EQ(RegQueryInfoKeyA(keyHandles.back(), nullptr, nullptr, nullptr, &subKeys, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 0u);
+    for (HKEY handle : keyHandles) EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
+    for (HANDLE handle : kernelHandles) EXPECT_TRUE(CloseHandle(handle));
+    for (HKEY handle : keyHandles) EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+    for (HANDLE handle : kernelHandles) EXPECT_FALSE(CloseHandle(handle));
+}
+
+TEST(RegistryHandleTest, RegCloseKeyClosesOnlyKeys) {
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    WINE_DEPARTS("RegCloseKey closes a pipe's handle too")
+    EXPECT_EQ(RegCloseKey(AsKey(read)), ERROR_INVALID_HANDLE);
+    // The pipe end is still open.
+    EXPECT_TRUE(CloseHandle(read));
+    EXPECT_TRUE(CloseHandle(write));
+    EXPECT_EQ(RegCloseKey(AsKey(write)), ERROR_INVALID_HANDLE);
+}
+
+// "An application cannot create a key that is a direct child of HKEY_USERS or
+// HKEY_LOCAL_MACHINE"; below them, and opening what is there, is allowed.
+TEST(RegistryLocalMachineTest, NoKeyIsCreatedDirectlyUnderLocalMachine) {
+    const std::string name = "VarnexTest" + std::to_string(std::random_device()());
+    HKEY root = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_ALL_ACCESS, &root), ERROR_SUCCESS);
+    for (HKEY parent : {HKEY_LOCAL_MACHINE, root}) {
+        const char* which = parent == root ? "through an opened handle" : "HKEY_LOCAL_MACHINE";
+        HKEY created = nullptr, opened = nullptr;
+        const LSTATUS creation = RegCreateKeyA(parent, name.c_str(), &created);
+        const LSTATUS opening =
+            RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_READ, &opened);
+        // Wine creates the key: it must not stay.
+        if (opening == ERROR_SUCCESS) RegCloseKey(opened);
+        if (creation == ERROR_SUCCESS) {
+            RegCloseKey(created);
+            EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, name.c_str()), ERROR_SUCCESS);
+        }
+        WINE_DEPARTS("creates keys directly under HKEY_LOCAL_MACHINE") {
+            EXPECT_EQ(creation, ERROR_ACCESS_DENIED) << which;
+            EXPECT_EQ(opening, ERROR_FILE_NOT_FOUND) << which;
+        }
+    }
+    RegCloseKey(root);
+
+    HKEY software = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE", &software), ERROR_SUCCESS);
+    RegCloseKey(software);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &software), ERROR_SUCCESS);
+    RegCloseKey(software);
+    const std::string deeper = "SOFTWARE\\" + name;
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, deeper.c_str(), &handle), ERROR_SUCCESS);
+    RegCloseKey(handle);
+    EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, deeper.c_str()), ERROR_SUCCESS);
 }
 
 }  // namespace

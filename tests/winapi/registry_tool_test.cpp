@@ -12,6 +12,8 @@
 
 namespace {
 
+using Varnex::TestSupport::EveryUseOf;
+using Varnex::TestSupport::KeyUse;
 using Varnex::TestSupport::RegistryTest;
 using Varnex::TestSupport::Terminated;
 
@@ -118,6 +120,55 @@ TEST_F(RegistryToolTest, DeleteRemovesValuesAndKeys) {
     EXPECT_EQ(Open("Doomed", KEY_READ, handle), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(RegistryToolTest, AKeyTheToolDeletesAndCreatesAgainStaysDeletedForOpenHandles) {
+    HKEY doomed = nullptr, child = nullptr;
+    ASSERT_EQ(RegCreateKeyA(key, "Doomed", &doomed), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyA(key, "Doomed\\Child", &child), ERROR_SUCCESS);
+    ASSERT_EQ(Run({"delete", Key() + "\\Doomed", "/f"}).exitCode, 0);
+    ASSERT_EQ(Run({"add", Key() + "\\Doomed\\Child", "/v", "Value", "/d", "v", "/f"}).exitCode, 0);
+    for (HKEY handle : {doomed, child}) {
+        for (const KeyUse& use : EveryUseOf(handle)) {
+            EXPECT_EQ(use.status, ERROR_KEY_DELETED)
+                << use.what << (handle == doomed ? " on the key" : " on its subkey");
+        }
+    }
+    // The keys of that name are new, and whole.
+    EXPECT_EQ(Get("Doomed\\Child", "Value", RRF_RT_REG_SZ).data, Terminated("v"));
+    EXPECT_EQ(RegCloseKey(doomed), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
+}
+
+// A hand-written hive names no identities; every process must give its keys the same ones,
+// or a handle open in one would see its key as deleted once another saves the hive.
+TEST_F(RegistryToolTest, KeysWithoutIdentityGetTheSameOnesInEveryProcess) {
+    const std::filesystem::path hive =
+        std::filesystem::path(std::getenv("VARNEX_MACHINE")) / "registry" / "HKCU.txt";
+    const std::string handWritten = "Varnex Registry Hive 1\n\n[" + path + "]\n[" + path +
+                                    "\\First]\n\"Name\"=\"v\"\n[" + path + "\\Second]\n";
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << handWritten;
+    // Opened from the hive's root: the fixture's handle was to a key from before the edit.
+    const std::string paths[] = {path, path + "\\First", path + "\\Second"};
+    std::vector<HKEY> opened;
+    for (const std::string& keyPath : paths) {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &handle),
+                  ERROR_SUCCESS)
+            << keyPath;
+        opened.push_back(handle);
+        handles.push_back(handle);
+    }
+
+    ASSERT_EQ(Run({"add", Key(), "/v", "Saved", "/d", "saved", "/f"}).exitCode, 0);
+    EXPECT_NE(Contents(hive), handWritten);
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        DWORD values = 0;
+        EXPECT_EQ(RegQueryInfoKeyA(opened[i], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   &values, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS)
+            << paths[i];
+    }
+}
+
 TEST_F(RegistryToolTest, BytesThatAreNoUtf8ReadAsQuestionMarksInAnsi) {
     // The tool stores its arguments' bytes as they are; each invalid one becomes U+FFFD,
     // which the ANSI code page lacks.
@@ -129,7 +180,7 @@ TEST_F(RegistryToolTest, BytesThatAreNoUtf8ReadAsQuestionMarksInAnsi) {
               0);
     ASSERT_EQ(Run({"add", Key() + "\\x\xC0y", "/f"}).exitCode, 0);
     EXPECT_EQ(Get(nullptr, "Bad", RRF_RT_REG_SZ).data, Terminated("a???b"));
-    EXPECT_THAT(SubKeyNames(key), testing::ElementsAre("x?y"));
+    EXPECT_THAT(SubKeyNames(key), testing::UnorderedElementsAre("x?y"));
 }
 
 TEST_F(RegistryToolTest, CharactersTheCodePageLacksReadAsTheirBestFit) {

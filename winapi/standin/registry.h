@@ -56,8 +56,11 @@ constexpr DWORD RRF_ZEROONFAILURE = 0x20000000;
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                              PHKEY phkResult);
-// Opens the key, creating it and any missing parents.
+// Opens the key, creating it and any missing parents; as on Windows, not a key directly
+// under HKEY_LOCAL_MACHINE (ERROR_ACCESS_DENIED).
 LSTATUS WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
+// ERROR_INVALID_HANDLE for a closed handle or one that is no key's. A handle whose key was
+// deleted still closes; every other use of it gives ERROR_KEY_DELETED.
 LSTATUS WINAPI RegCloseKey(HKEY hKey);
 
 // Subkeys enumerate sorted by name, compared without regard to case (RegistryName).

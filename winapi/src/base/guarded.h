@@ -3,7 +3,6 @@
 // the caller, never an exception.
 #pragma once
 
-#include <exception>
 #include <new>
 
 #include "winapi/standin/base.h"
@@ -18,7 +17,7 @@ DWORD Guarded(DWORD otherwise, const Work& work) noexcept {
         return work();
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
-    } catch (const std::exception&) {
+    } catch (...) {
         return otherwise;
     }
 }

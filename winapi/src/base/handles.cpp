@@ -27,11 +27,11 @@ public:
         return found == entries_.end() ? nullptr : found->second.object;
     }
 
-    bool Remove(HANDLE handle) {
+    bool Remove(HANDLE handle, const std::function<bool(const Object&)>& accepts) {
         std::shared_ptr<Object> released;  // destroyed after the lock is given up
         std::lock_guard<std::mutex> guard(lock_);
         const auto found = entries_.find(Key(handle));
-        if (found == entries_.end()) return false;
+        if (found == entries_.end() || !accepts(*found->second.object)) return false;
         released = std::move(found->second.object);
         entries_.erase(found);
         return true;
@@ -75,7 +75,13 @@ HANDLE Add(std::shared_ptr<Object> object, bool inheritable) {
 
 std::shared_ptr<Object> Find(HANDLE handle) { return TheTable().Find(handle); }
 
-bool Remove(HANDLE handle) { return TheTable().Remove(handle); }
+bool Remove(HANDLE handle) {
+    return TheTable().Remove(handle, [](const Object&) { return true; });
+}
+
+bool RemoveIf(HANDLE handle, const std::function<bool(const Object&)>& accepts) {
+    return TheTable().Remove(handle, accepts);
+}
 
 bool SetInheritable(HANDLE handle, bool inheritable) {
     return TheTable().SetInheritable(handle, inheritable);

@@ -2,6 +2,7 @@
 // while a handle refers to it or while code holds it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace Varnex::WinApi::Handles {
 
-// A kernel object a handle can refer to (a pipe end, a process, a token).
+// An object a handle can refer to (a pipe end, a process, a token, an open registry key).
 class Object {
 public:
     virtual ~Object() = default;
@@ -28,6 +29,16 @@ std::shared_ptr<T> FindAs(HANDLE handle) {
 
 // False for an unknown handle.
 bool Remove(HANDLE handle);
+// Removes the handle only when `accepts` its object; false for an unknown handle or one it
+// refuses, which then stays open.
+bool RemoveIf(HANDLE handle, const std::function<bool(const Object&)>& accepts);
+
+template <class T>
+bool RemoveAs(HANDLE handle) {
+    return RemoveIf(
+        handle, [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; });
+}
+
 bool SetInheritable(HANDLE handle, bool inheritable);
 
 // The objects behind every inheritable handle, for a new process to inherit.

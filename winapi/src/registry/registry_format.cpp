@@ -1,5 +1,7 @@
 #include "winapi/src/registry/registry_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,7 +14,21 @@ namespace {
 constexpr std::string_view Header = "Varnex Registry Hive 1";
 constexpr std::string_view Legend =
     "; Values: \"text\" expand:\"text\" multi:\"a\",\"b\" dword:0000002a "
-    "qword:000000000000002a hex:01,ff hex(type):";
+    "qword:000000000000002a hex:01,ff hex(type):\n"
+    "; Keys: [path] #identity; a key created again gets a new identity, never one used before";
+constexpr std::string_view NextKey = "next key ";
+
+std::string IdentityText(KeyIdentity identity) { return '#' + std::to_string(identity); }
+
+// "#12" -> 12; nothing for anything else, 0 included.
+std::optional<KeyIdentity> ParseIdentity(std::string_view text) {
+    if (text.empty() || text.front() != '#') return std::nullopt;
+    KeyIdentity identity = 0;
+    const char* end = text.data() + text.size();
+    const auto parsed = std::from_chars(text.data() + 1, end, identity);
+    if (parsed.ec != std::errc() || parsed.ptr != end || identity == 0) return std::nullopt;
+    return identity;
+}
 
 std::string HexByte(unsigned char byte) {
     char text[3];
@@ -132,7 +148,9 @@ std::string ValueData(const RegistryValue& value) {
 
 void WriteKey(const RegistryNode& node, std::vector<std::string>& path, std::string& out) {
     if (!path.empty() || !node.Values().empty()) {
-        out += '\n' + SectionName(path) + '\n';
+        out += '\n' + SectionName(path);
+        if (node.Identity() != 0) out += ' ' + IdentityText(node.Identity());
+        out += '\n';
         for (const RegistryValue& value : node.Values()) {
             out += (value.name.empty() ? std::string("@") : Quoted(value.name)) + '=' +
                    ValueData(value) + '\n';
@@ -335,16 +353,19 @@ std::optional<std::string> SectionPath(std::string_view escaped) {
 
 }  // namespace
 
-std::string Write(const RegistryNode& root) {
-    std::string out = std::string(Header) + '\n' + std::string(Legend) + '\n';
+std::string Write(const RegistryHive& hive) {
+    std::string out = std::string(Header) + '\n' + std::string(Legend) + '\n' +
+                      std::string(NextKey) + IdentityText(hive.nextIdentity) + '\n';
     std::vector<std::string> path;
-    WriteKey(root, path, out);
+    WriteKey(hive.root, path, out);
     return out;
 }
 
-std::optional<RegistryNode> Parse(std::string_view text, std::string& error) {
-    RegistryNode root;
+std::optional<RegistryHive> Parse(std::string_view text, std::string& error) {
+    RegistryHive hive;
+    RegistryNode& root = hive.root;
     RegistryNode* section = nullptr;
+    KeyIdentity nextKey = 0;
     bool headerSeen = false;
     for (std::size_t number = 1; !text.empty(); ++number) {
         const std::size_t end = text.find('\n');
@@ -361,13 +382,31 @@ std::optional<RegistryNode> Parse(std::string_view text, std::string& error) {
             headerSeen = true;
         } else if (line.empty() || line.front() == ';') {
             continue;
+        } else if (!section && line.substr(0, NextKey.size()) == NextKey) {
+            const auto identity = ParseIdentity(line.substr(NextKey.size()));
+            if (!identity) return fail("'next key #number' expected");
+            nextKey = *identity;
         } else if (line.front() == '[') {
-            if (line.back() != ']') return fail("']' expected");
-            const auto path = SectionPath(line.substr(1, line.size() - 2));
+            // A name may hold ']': the identity follows the last one.
+            const std::size_t close = line.rfind(']');
+            if (close == std::string_view::npos) return fail("']' expected");
+            const auto path = SectionPath(line.substr(1, close - 1));
             const auto components = path ? RegistryName::SplitPath(*path) : std::nullopt;
             if (!components) return fail("invalid key path");
             bool created;
             section = &root.FindOrCreate(*components, created);
+
+            const std::string_view after = line.substr(close + 1);
+            if (after.empty()) continue;
+            const auto identity =
+                after.front() == ' ' ? ParseIdentity(after.substr(1)) : std::nullopt;
+            if (!identity) return fail("' #identity' or nothing expected after ']'");
+            if (section == &root) return fail("the hive's root has no identity");
+            if (section->Identity() != 0 && section->Identity() != *identity) {
+                return fail("the key already has the identity " +
+                            IdentityText(section->Identity()));
+            }
+            section->SetIdentity(*identity);
         } else {
             if (!section) return fail("a value outside any key");
             LineReader reader(line);
@@ -377,7 +416,8 @@ std::optional<RegistryNode> Parse(std::string_view text, std::string& error) {
             section->SetValue(std::move(*value));
         }
     }
-    return root;
+    hive.nextIdentity = std::max(nextKey, root.HighestSubKeyIdentity() + 1);
+    return hive;
 }
 
 }  // namespace Varnex::WinApi::RegistryFormat

@@ -1,43 +1,40 @@
 #include "winapi/src/registry/registry_handles.h"
 
-#include <cstdint>
-#include <map>
-#include <mutex>
+#include <memory>
+
+#include "winapi/src/base/handles.h"
 
 namespace Varnex::WinApi::RegistryHandles {
 namespace {
 
-std::mutex lock;
-std::map<HKEY, OpenKey> openKeys;
-std::uintptr_t lastHandle = 0x1000;
+class KeyObject final : public Handles::Object {
+public:
+    explicit KeyObject(OpenKey key) : key(std::move(key)) {}
+
+    const OpenKey key;
+};
+
+HANDLE AsHandle(HKEY handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
 HKEY Add(OpenKey key) {
-    std::lock_guard<std::mutex> guard(lock);
-    lastHandle += 4;
-    const auto handle = reinterpret_cast<HKEY>(lastHandle);
-    openKeys.emplace(handle, std::move(key));
-    return handle;
+    return reinterpret_cast<HKEY>(Handles::Add(std::make_shared<KeyObject>(std::move(key))));
 }
 
 std::optional<OpenKey> Find(HKEY handle) {
     using RegistryStore::Hive;
-    if (handle == HKEY_LOCAL_MACHINE) return OpenKey{Hive::LocalMachine, {}, KEY_ALL_ACCESS};
-    if (handle == HKEY_CURRENT_USER) return OpenKey{Hive::CurrentUser, {}, KEY_ALL_ACCESS};
-    std::lock_guard<std::mutex> guard(lock);
-    const auto found = openKeys.find(handle);
-    if (found == openKeys.end()) return std::nullopt;
-    return found->second;
+    if (handle == HKEY_LOCAL_MACHINE) return OpenKey{Hive::LocalMachine, {}, 0, KEY_ALL_ACCESS};
+    if (handle == HKEY_CURRENT_USER) return OpenKey{Hive::CurrentUser, {}, 0, KEY_ALL_ACCESS};
+    const auto object = Handles::FindAs<KeyObject>(AsHandle(handle));
+    if (!object) return std::nullopt;
+    return object->key;
 }
 
 bool IsPredefined(HKEY handle) {
     return handle == HKEY_LOCAL_MACHINE || handle == HKEY_CURRENT_USER;
 }
 
-bool Remove(HKEY handle) {
-    std::lock_guard<std::mutex> guard(lock);
-    return openKeys.erase(handle) == 1;
-}
+bool Remove(HKEY handle) { return Handles::RemoveAs<KeyObject>(AsHandle(handle)); }
 
 }  // namespace Varnex::WinApi::RegistryHandles

@@ -96,4 +96,19 @@ void RegistryNode::Clear() {
     subKeys.clear();
 }
 
+void RegistryNode::IdentifySubKeys(KeyIdentity& next) {
+    for (RegistryNode& subKey : subKeys) {
+        if (subKey.identity == 0) subKey.identity = next++;
+        subKey.IdentifySubKeys(next);
+    }
+}
+
+KeyIdentity RegistryNode::HighestSubKeyIdentity() const {
+    KeyIdentity highest = 0;
+    for (const RegistryNode& subKey : subKeys) {
+        highest = std::max({highest, subKey.identity, subKey.HighestSubKeyIdentity()});
+    }
+    return highest;
+}
+
 }  // namespace Varnex::WinApi

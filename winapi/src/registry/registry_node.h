@@ -2,6 +2,7 @@
 // regard to case and keep the case they were created with.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +11,17 @@
 
 namespace Varnex::WinApi {
 
+// Tells a key from any other key that had or will have its path in the same hive: a key
+// deleted and created again is another key. 0 stands for none yet; a hive's root keeps it.
+using KeyIdentity = std::uint64_t;
+
 class RegistryNode {
 public:
     explicit RegistryNode(std::string name = {});
 
     const std::string& Name() const { return name; }
+    KeyIdentity Identity() const { return identity; }
+    void SetIdentity(KeyIdentity given) { identity = given; }
     // In enumeration order (RegistryName::Compare).
     const std::vector<RegistryNode>& SubKeys() const { return subKeys; }
     // In the order they were first set.
@@ -35,10 +42,24 @@ public:
     // Removes every value and subkey.
     void Clear();
 
+    // Gives every key below this one that has no identity the next one, in enumeration
+    // order, counting `next` on.
+    void IdentifySubKeys(KeyIdentity& next);
+    // The highest identity below this key; 0 when none has one.
+    KeyIdentity HighestSubKeyIdentity() const;
+
 private:
     std::string name;
+    KeyIdentity identity = 0;
     std::vector<RegistryValue> values;
     std::vector<RegistryNode> subKeys;
+};
+
+// A whole hive: its keys, and the identity its next new key gets. Identities are never
+// given twice in a hive.
+struct RegistryHive {
+    RegistryNode root;
+    KeyIdentity nextIdentity = 1;
 };
 
 }  // namespace Varnex::WinApi

@@ -23,6 +23,7 @@ namespace Varnex::WinApi::RegistryStore {
 namespace {
 
 struct HiveFiles {
+    Hive hive;
     fs::path text;
     fs::path lock;
     fs::path replacement;
@@ -31,7 +32,24 @@ struct HiveFiles {
 HiveFiles FilesOf(Hive hive) {
     const fs::path folder = Machine::RegistryFolder();
     const std::string name = hive == Hive::LocalMachine ? "HKLM" : "HKCU";
-    return {folder / (name + ".txt"), folder / (name + ".lock"), folder / (name + ".txt.new")};
+    return {hive, folder / (name + ".txt"), folder / (name + ".lock"),
+            folder / (name + ".txt.new")};
+}
+
+// Windows' own keys directly under HKLM, which no application can create.
+void AddSystemKeys(Hive hive, RegistryNode& root) {
+    if (hive != Hive::LocalMachine) return;
+    for (const char* name : {"HARDWARE", "SAM", "SECURITY", "SOFTWARE", "SYSTEM"}) {
+        bool created = false;
+        root.FindOrCreate({name}, created);
+    }
+}
+
+// What every process makes of the same hive: the system keys are there and every key has
+// its identity.
+void Complete(Hive hive, RegistryHive& contents) {
+    AddSystemKeys(hive, contents.root);
+    contents.root.IdentifySubKeys(contents.nextIdentity);
 }
 
 void Report(const fs::path& file, const std::string& reason) {
@@ -121,18 +139,20 @@ Version CurrentVersion(const HiveFiles& files, const HiveLock& lock) {
 
 struct CachedHive {
     Version version;
-    std::shared_ptr<const RegistryNode> root;
+    std::shared_ptr<const RegistryHive> contents;
 };
 
 std::mutex cacheLock;
 std::map<fs::path, CachedHive> cache;
 
 // The hive as this version of its file holds it: from the cache, else parsed.
-std::shared_ptr<const RegistryNode> Load(const HiveFiles& files, const Version& version) {
+std::shared_ptr<const RegistryHive> Load(const HiveFiles& files, const Version& version) {
     {
         std::lock_guard<std::mutex> guard(cacheLock);
         const auto found = cache.find(files.text);
-        if (found != cache.end() && found->second.version == version) return found->second.root;
+        if (found != cache.end() && found->second.version == version) {
+            return found->second.contents;
+        }
     }
     std::string text;
     if (version.size >= 0) {
@@ -157,16 +177,17 @@ std::shared_ptr<const RegistryNode> Load(const HiveFiles& files, const Version& 
         Report(files.text, error);
         return nullptr;
     }
-    auto root = std::make_shared<const RegistryNode>(std::move(*parsed));
+    Complete(files.hive, *parsed);
+    auto contents = std::make_shared<const RegistryHive>(std::move(*parsed));
     std::lock_guard<std::mutex> guard(cacheLock);
-    cache[files.text] = {version, root};
-    return root;
+    cache[files.text] = {version, contents};
+    return contents;
 }
 
 // Writes the whole hive beside the old file and renames it over it, so that a reader
 // never sees half a file. No fsync: the simulated machine needs no crash safety.
-bool Save(const HiveFiles& files, const RegistryNode& root) {
-    const std::string text = RegistryFormat::Write(root);
+bool Save(const HiveFiles& files, const RegistryHive& contents) {
+    const std::string text = RegistryFormat::Write(contents);
     std::FILE* file = std::fopen(files.replacement.c_str(), "wb");
     if (!file) {
         Report(files.replacement, std::strerror(errno));
@@ -184,6 +205,11 @@ bool Save(const HiveFiles& files, const RegistryNode& root) {
     return true;
 }
 
+Snapshot SnapshotOf(std::shared_ptr<const RegistryHive> contents, const Version& version) {
+    // The root shares the life of the whole hive.
+    return {std::shared_ptr<const RegistryNode>(contents, &contents->root), version.FileTime()};
+}
+
 }  // namespace
 
 DWORD Read(Hive hive, Snapshot& snapshot) {
@@ -192,13 +218,14 @@ DWORD Read(Hive hive, Snapshot& snapshot) {
         const HiveLock lock(files.lock, LOCK_SH);
         if (!lock.Held()) return ERROR_CANTREAD;
         const Version version = CurrentVersion(files, lock);
-        snapshot.root = Load(files, version);
-        snapshot.lastWrite = version.FileTime();
-        return snapshot.root ? ERROR_SUCCESS : ERROR_CANTREAD;
+        auto contents = Load(files, version);
+        if (!contents) return ERROR_CANTREAD;
+        snapshot = SnapshotOf(std::move(contents), version);
+        return ERROR_SUCCESS;
     });
 }
 
-DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change) {
+DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change, Snapshot* saved) {
     return Guarded(ERROR_CANTWRITE, [&] {
         const HiveFiles files = FilesOf(hive);
         const HiveLock lock(files.lock, LOCK_EX);
@@ -206,13 +233,16 @@ DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change) 
         const auto current = Load(files, CurrentVersion(files, lock));
         if (!current) return ERROR_CANTREAD;
 
-        RegistryNode root = *current;
-        if (const DWORD result = change(root); result != ERROR_SUCCESS) return result;
-        if (!Save(files, root) || !lock.CountChange()) return ERROR_CANTWRITE;
+        RegistryHive changed = *current;
+        if (const DWORD result = change(changed.root); result != ERROR_SUCCESS) return result;
+        Complete(hive, changed);
+        if (!Save(files, changed) || !lock.CountChange()) return ERROR_CANTWRITE;
 
-        const Version saved = CurrentVersion(files, lock);
+        const Version version = CurrentVersion(files, lock);
+        auto contents = std::make_shared<const RegistryHive>(std::move(changed));
+        if (saved) *saved = SnapshotOf(contents, version);
         std::lock_guard<std::mutex> guard(cacheLock);
-        cache[files.text] = {saved, std::make_shared<const RegistryNode>(std::move(root))};
+        cache[files.text] = {version, std::move(contents)};
         return ERROR_SUCCESS;
     });
 }

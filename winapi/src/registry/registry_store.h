@@ -5,6 +5,10 @@
 // Several processes may use one machine at once: a change runs under an exclusive lock
 // on the hive's lock file and replaces the hive file atomically; a read takes a shared
 // lock and parses the file again only when it changed since this process last saw it.
+//
+// Every key read from a hive has its identity (KeyIdentity): keys that the file gives none
+// get theirs as they are read, and new keys as they are saved. HKLM always has the keys
+// Windows keeps there (SOFTWARE, SYSTEM, ...).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +36,10 @@ DWORD Read(Hive hive, Snapshot& snapshot);
 // Applies `change` to the current hive and saves the result when it returns
 // ERROR_SUCCESS; otherwise returns its error and leaves the hive as it was.
 // ERROR_CANTREAD / ERROR_CANTWRITE when the hive file cannot be read or replaced,
-// ERROR_CANTWRITE when the machine folder cannot be set up.
-DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change);
+// ERROR_CANTWRITE when the machine folder cannot be set up. On success `saved`, when
+// given, is the hive as saved, new keys with their identities.
+DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change,
+             Snapshot* saved = nullptr);
 
 // A string value (REG_SZ or REG_EXPAND_SZ) as UTF-8, or nothing when absent.
 std::optional<std::string> ReadString(Hive hive, const std::string& keyPath,

@@ -11,14 +11,8 @@ bool RegistryValue::IsText(DWORD type) {
 }
 
 std::string RegistryValue::Readable() const {
-    if (!IsText(type)) return data;
-    // A string ends with a zero and a list of strings with two, however it was stored.
-    const std::size_t zeros = type == REG_MULTI_SZ ? 2 : 1;
-    std::size_t present = 0;
-    while (present < zeros && present < data.size() && data[data.size() - 1 - present] == '\0') {
-        ++present;
-    }
-    return data + std::string(zeros - present, '\0');
+    if (!IsText(type) || (!data.empty() && data.back() == '\0')) return data;
+    return data + '\0';
 }
 
 std::vector<std::string> RegistryValue::Strings() const {

@@ -21,8 +21,9 @@ struct RegistryValue {
 
     static bool IsText(DWORD type);
 
-    // The data as RegGetValue returns it: a string always ends with a zero and a list of
-    // strings with two, even when stored empty.
+    // The data as RegGetValue returns it: text of the three text types gets a terminating
+    // zero when it does not end with one (so an empty value is one zero); a list is not
+    // completed beyond that, so a badly ended one stays visible.
     std::string Readable() const;
 
     // The strings of a REG_MULTI_SZ value, up to the first empty one, which ends the list.
