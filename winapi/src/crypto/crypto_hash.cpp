@@ -80,8 +80,7 @@ BOOL WINAPI CryptAcquireContextW(HCRYPTPROV* phProv, LPCWSTR szContainer, LPCWST
 
 BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags) {
     if (dwFlags != 0) return Fail(NTE_BAD_FLAGS);
-    if (!Handles::FindAs<Provider>(AsHandle(hProv))) return Fail(NTE_BAD_UID);
-    Handles::Remove(AsHandle(hProv));
+    if (!Handles::RemoveAs<Provider>(AsHandle(hProv))) return Fail(NTE_BAD_UID);
     return TRUE;
 }
 
@@ -132,7 +131,6 @@ BOOL WINAPI CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWO
 }
 
 BOOL WINAPI CryptDestroyHash(HCRYPTHASH hHash) {
-    if (!Handles::FindAs<Hash>(AsHandle(hHash))) return Fail(NTE_BAD_HASH);
-    Handles::Remove(AsHandle(hHash));
+    if (!Handles::RemoveAs<Hash>(AsHandle(hHash))) return Fail(NTE_BAD_HASH);
     return TRUE;
 }

@@ -35,6 +35,6 @@ bool IsPredefined(HKEY handle) {
     return handle == HKEY_LOCAL_MACHINE || handle == HKEY_CURRENT_USER;
 }
 
-bool Remove(HKEY handle) { return Handles::RemoveAs<KeyObject>(AsHandle(handle)); }
+bool Remove(HKEY handle) { return Handles::Remove(AsHandle(handle)); }
 
 }  // namespace Varnex::WinApi::RegistryHandles

@@ -25,7 +25,8 @@ HKEY Add(OpenKey key);
 // Nothing for an unknown or closed handle, or a handle to anything but a key.
 std::optional<OpenKey> Find(HKEY handle);
 bool IsPredefined(HKEY handle);
-// False for an unknown or closed handle, or a handle to anything but a key.
+// Closes the handle whatever it refers to, as closing goes by the handle alone; false for
+// an unknown or closed handle.
 bool Remove(HKEY handle);
 
 }  // namespace Varnex::WinApi::RegistryHandles
