@@ -2,11 +2,13 @@
 // waiting and start failures.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/winapi/child_program.h"
+#include "tests/winapi/drive_c_folder.h"
 #include "winapi/windows_api.h"
 
 #ifndef _WIN32
@@ -166,12 +168,43 @@ TEST(Process, MissingProgramIsNotStarted) {
 }
 
 TEST(Process, FileThatIsNoProgramIsRefused) {
-    const fs::path file = fs::temp_directory_path() / "varnex-not-a-program.exe";
-    WriteText(file, "just some text\r\n");
-    const Captured run = RunCaptured(file.wstring(), Quoted(file.wstring()));
-    fs::remove(file);
+    const DriveCFolder folder("varnex-not-a-program");
+    folder.WriteFile("text.exe", "just some text\r\n");
+    const std::wstring file = folder.Windows() + L"\\text.exe";
+    const Captured run = RunCaptured(file, Quoted(file));
     EXPECT_FALSE(run.started);
     EXPECT_EQ(run.startError, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+std::wstring UpperCase(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    return text;
+}
+
+std::wstring ForwardSlashes(std::wstring text) {
+    for (wchar_t& c : text) c = c == L'\\' ? L'/' : c;
+    return text;
+}
+
+// The one path rule, through CreateProcessW: every spelling here is the same file to
+// Windows.
+TEST(PathRule, ProgramIsFoundHoweverItsPathIsSpelled) {
+    const DriveCFolder folder("varnex-path-rule");
+    folder.MakeFolder("Sub Folder");
+    fs::copy_file(fs::path(ChildProgram()), folder.Host() / "Sub Folder" / "Child.exe");
+    const std::wstring root = folder.Windows();
+    const std::wstring spellings[] = {
+        root + L"\\Sub Folder\\Child.exe",
+        UpperCase(root + L"\\sub folder\\child.exe"),
+        ForwardSlashes(root + L"\\.\\Sub Folder\\..\\Sub Folder\\Child.exe"),
+        L"C:\\..\\..\\" + root.substr(3) + L"\\Sub Folder\\Child.exe",
+        root + L"\\Sub Folder.\\Child.exe. . ",
+    };
+    for (const std::wstring& spelling : spellings) {
+        const Captured run = RunCaptured(spelling, L"child exit 7");
+        EXPECT_TRUE(run.started) << run.startError;
+        EXPECT_EQ(run.exitCode, 7u);
+    }
 }
 
 #ifndef _WIN32
@@ -184,6 +217,24 @@ TEST(Process, ScriptRunsThroughItsInterpreterWithoutTheRunBit) {
     const Captured run = RunCaptured(L"C:\\Tools\\show.exe", LR"(show.exe one "two words")");
     ASSERT_TRUE(run.started) << run.startError;
     EXPECT_EQ(run.output, "[" + (DriveC() / "Tools" / "show.exe").string() + "][one][two words]");
+}
+
+TEST(PathRule, ProgramsOutsideTheMachineAreRefused) {
+    const fs::path machine = std::getenv("VARNEX_MACHINE");
+    WriteText(machine / "outside.exe", "#!/bin/sh\nexit 0\n");
+    const std::wstring refused[] = {
+        L"/bin/sh",
+        L"../../../../../../../../../../bin/sh",
+        (machine / "outside.exe").wstring(),
+        (DriveC() / ".." / "outside.exe").wstring(),
+        L"D:\\outside.exe",
+        L"\\\\server\\share\\outside.exe",
+    };
+    for (const std::wstring& program : refused) {
+        const Captured run = RunCaptured(program, L"x");
+        EXPECT_FALSE(run.started);
+        EXPECT_EQ(run.startError, ERROR_PATH_NOT_FOUND);
+    }
 }
 
 TEST(Process, ProgramWithoutTheRunBitRunsThroughItsLoader) {

@@ -100,28 +100,6 @@ fs::path RegistryFolder() { return Root() / "registry"; }
 
 fs::path DriveC() { return Root() / "drive_c"; }
 
-fs::path HostPath(const std::string& windowsPath) {
-    const bool onDriveC = windowsPath.size() >= 2 &&
-                          (windowsPath[0] == 'C' || windowsPath[0] == 'c') && windowsPath[1] == ':';
-    if (!onDriveC) return fs::u8path(windowsPath);
-    fs::path result = DriveC();
-    std::string component;
-    auto flush = [&] {
-        if (!component.empty()) result /= fs::u8path(component);
-        component.clear();
-    };
-    for (std::size_t i = 2; i < windowsPath.size(); ++i) {
-        const char c = windowsPath[i];
-        if (c == '\\' || c == '/') {
-            flush();
-        } else {
-            component += c;
-        }
-    }
-    flush();
-    return result;
-}
-
 std::string UserName() {
     if (auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser,
                                               "Volatile Environment", "USERNAME");

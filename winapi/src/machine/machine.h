@@ -4,7 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "winapi/standin/base.h"
 
 namespace Varnex::WinApi::Machine {
 
@@ -16,9 +20,16 @@ std::filesystem::path Root();
 std::filesystem::path RegistryFolder();
 std::filesystem::path DriveC();
 
-// "C:\\Program Files\\X" or "C:/Program Files/X" -> <root>/drive_c/Program Files/X.
-// Any other path (a host path, a relative path) is returned as it is.
-std::filesystem::path HostPath(const std::string& windowsPathUtf8);
+// The one rule for every path a Windows function is given (UTF-8): where it lies on the
+// host. "C:\\Program Files\\X" and "c:/program files/x" are <root>/drive_c/Program Files/X:
+// names are read as Windows reads them (WindowsPath::Resolve; ".." stops at the drive's
+// root) and each matches an entry whatever its letter case, keeping the given spelling
+// where none matches. A host path counts when it lies inside the C: drive or in the
+// running program's own folder (the places the stand-in hands out), a relative path when
+// it lands there from the current folder. Nothing, with ERROR_PATH_NOT_FOUND, for any
+// other place: another drive, a UNC path, the rest of the host; with ERROR_INVALID_NAME
+// for a name Windows cannot hold.
+std::optional<std::filesystem::path> HostPath(std::string_view windowsPathUtf8, DWORD& error);
 
 // The simulated user's name ("USERNAME" of HKCU\Volatile Environment, else the login name).
 std::string UserName();

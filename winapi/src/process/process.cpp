@@ -34,29 +34,30 @@ struct ProcessCall {
     HANDLE standardHandles[3] = {};
 };
 
-bool HasExtension(const fs::path& path) {
-    return path.filename().string().find('.') != std::string::npos;
-}
-
 // Windows adds ".exe" to a program name without an extension.
-fs::path WithExe(fs::path path) {
-    if (!HasExtension(path)) path += ".exe";
-    return path;
+std::string WithExe(std::string name) {
+    const std::size_t folderEnd = name.find_last_of("\\/");
+    const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+    if (name.find('.', nameStart) == std::string::npos) name += ".exe";
+    return name;
 }
 
-// A program named without a folder is looked for where Windows looks: the caller's
-// own folder, the current folder, the system folders.
-fs::path ResolveProgram(const std::string& name) {
-    if (name.find_first_of("\\/:") != std::string::npos) return WithExe(Machine::HostPath(name));
+// A program named without a folder is looked for where Windows looks: the caller's own
+// folder, the current folder, the system folders.
+std::optional<fs::path> ResolveProgram(const std::string& name, DWORD& error) {
+    const std::string program = WithExe(name);
+    if (name.find_first_of("\\/:") != std::string::npos) return Machine::HostPath(program, error);
     std::error_code ignored;
     const fs::path self = fs::read_symlink("/proc/self/exe", ignored);
-    const fs::path windows = Machine::DriveC() / "Windows";
-    for (const fs::path& folder :
-         {self.parent_path(), fs::path("."), windows / "System32", windows}) {
-        const fs::path candidate = folder / WithExe(fs::u8path(name));
-        if (fs::is_regular_file(candidate, ignored)) return candidate;
+    for (const std::string& candidate :
+         {(self.parent_path() / fs::u8path(program)).u8string(), program,
+          "C:\\Windows\\System32\\" + program, "C:\\Windows\\" + program}) {
+        DWORD refused = ERROR_SUCCESS;
+        const auto path = Machine::HostPath(candidate, refused);
+        if (path && fs::is_regular_file(*path, ignored)) return path;
     }
-    return WithExe(fs::u8path(name));
+    error = ERROR_FILE_NOT_FOUND;
+    return std::nullopt;
 }
 
 std::vector<std::string> CallerEnvironment() {
@@ -147,16 +148,18 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
     }
     if (arguments.front().empty() && !call.application) return Fail(ERROR_FILE_NOT_FOUND);
 
-    const fs::path program =
-        call.application ? Machine::HostPath(*call.application) : ResolveProgram(arguments.front());
     DWORD error = ERROR_SUCCESS;
-    auto plan = PlanLaunch(program, arguments, error);
+    const auto program = call.application ? Machine::HostPath(*call.application, error)
+                                          : ResolveProgram(arguments.front(), error);
+    if (!program) return Fail(error);
+    auto plan = PlanLaunch(*program, arguments, error);
     if (!plan) return Fail(error);
 
     SpawnRequest request{
         std::move(*plan), call.environment.value_or(CallerEnvironment()), {}, {}, {}};
     if (call.directory) {
-        request.directory = Machine::HostPath(*call.directory);
+        request.directory = Machine::HostPath(*call.directory, error);
+        if (!request.directory) return Fail(error);
         std::error_code ignored;
         if (!fs::is_directory(*request.directory, ignored)) return Fail(ERROR_DIRECTORY);
     }
