@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/base/fail.h"
@@ -11,6 +13,7 @@
 #include "winapi/src/machine/machine.h"
 #include "winapi/src/process/child_process.h"
 #include "winapi/src/process/command_line.h"
+#include "winapi/src/process/descriptor.h"
 #include "winapi/src/process/pipe_end.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
@@ -21,6 +24,22 @@ namespace fs = std::filesystem;
 using namespace Varnex::WinApi;
 
 namespace {
+
+// The simulated machine may fail to come up (its folder cannot be written); that, like
+// running out of memory, is a failure to start, not an exception for the caller.
+constexpr DWORD MachineMissing = ERROR_PATH_NOT_FOUND;
+
+// Handles for two objects, or none when the second cannot be made.
+std::pair<HANDLE, HANDLE> AddBoth(std::shared_ptr<Handles::Object> first,
+                                  std::shared_ptr<Handles::Object> second, bool inheritable) {
+    const HANDLE firstHandle = Handles::Add(std::move(first), inheritable);
+    try {
+        return {firstHandle, Handles::Add(std::move(second), inheritable)};
+    } catch (...) {
+        Handles::Remove(firstHandle);
+        throw;
+    }
+}
 
 // What CreateProcessA and CreateProcessW ask for, their text already converted to
 // Unicode.
@@ -101,7 +120,7 @@ public:
         if (call.inheritHandles) inheritable = Handles::InheritableObjects();
         for (const auto& object : inheritable) {
             if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object)) {
-                request.inherited.push_back(pipe->Descriptor());
+                request.inherited.push_back(pipe->HostDescriptor());
                 kept_.push_back(pipe);
             }
         }
@@ -111,7 +130,7 @@ public:
             const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object);
             const bool passed = pipe && std::find(inheritable.begin(), inheritable.end(), object) !=
                                             inheritable.end();
-            request.standardStreams[i] = passed ? pipe->Descriptor() : NullDevice();
+            request.standardStreams[i] = passed ? pipe->HostDescriptor() : NullDevice();
         }
     }
     ~Inheritance() {
@@ -166,20 +185,12 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
     const Inheritance inheritance(call, request);
     const auto child = ChildProcess::Start(request, error);
     if (!child) return Fail(error);
-    information->hProcess = Handles::Add(child);
-    information->hThread = Handles::Add(child);
+    // A process cannot be taken back once started: should its handles fail, it runs on
+    // unobserved and its own thread reaps it.
+    std::tie(information->hProcess, information->hThread) = AddBoth(child, child, false);
     information->dwProcessId = child->Id();
     information->dwThreadId = child->Id();
     return TRUE;
-}
-
-// The simulated machine may fail to come up (its folder cannot be written); that, like
-// running out of memory, is a failure to start, not an exception for the caller.
-BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
-    const DWORD error = Guarded(ERROR_PATH_NOT_FOUND, [&] {
-        return Start(call, information) ? ERROR_SUCCESS : GetLastError();
-    });
-    return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
 template <class StartupInfo>
@@ -195,48 +206,59 @@ void TakeStandardHandles(const StartupInfo* startup, ProcessCall& call) {
 
 BOOL WINAPI CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES attributes,
                        DWORD) {
-    if (!hReadPipe || !hWritePipe) return Fail(ERROR_INVALID_PARAMETER);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
-    const bool inheritable = attributes && attributes->bInheritHandle;
-    *hReadPipe = Handles::Add(std::make_shared<PipeEnd>(ends[0]), inheritable);
-    *hWritePipe = Handles::Add(std::make_shared<PipeEnd>(ends[1]), inheritable);
-    return TRUE;
+    return GuardedCall(FALSE, ERROR_NOT_ENOUGH_MEMORY, [&] {
+        if (!hReadPipe || !hWritePipe) return Fail(ERROR_INVALID_PARAMETER);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
+        Descriptor readEnd(ends[0]);
+        Descriptor writeEnd(ends[1]);
+        const bool inheritable = attributes && attributes->bInheritHandle;
+        std::tie(*hReadPipe, *hWritePipe) =
+            AddBoth(std::make_shared<PipeEnd>(std::move(readEnd)),
+                    std::make_shared<PipeEnd>(std::move(writeEnd)), inheritable);
+        return TRUE;
+    });
 }
 
 BOOL WINAPI SetHandleInformation(HANDLE handle, DWORD dwMask, DWORD dwFlags) {
-    if (!Handles::Find(handle)) return Fail(ERROR_INVALID_HANDLE);
-    if (dwMask & HANDLE_FLAG_INHERIT) {
-        Handles::SetInheritable(handle, (dwFlags & HANDLE_FLAG_INHERIT) != 0);
-    }
-    return TRUE;
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (!Handles::Find(handle)) return Fail(ERROR_INVALID_HANDLE);
+        if (dwMask & HANDLE_FLAG_INHERIT) {
+            Handles::SetInheritable(handle, (dwFlags & HANDLE_FLAG_INHERIT) != 0);
+        }
+        return TRUE;
+    });
 }
 
 BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
                           LPDWORD lpBytesRead, LPDWORD lpTotalBytesAvail,
                           LPDWORD lpBytesLeftThisMessage) {
-    const auto pipe = Handles::FindAs<PipeEnd>(hNamedPipe);
-    if (!pipe) return Fail(ERROR_INVALID_HANDLE);
-    DWORD copied = 0;
-    DWORD available = 0;
-    if (const DWORD error = pipe->Peek(lpBuffer, nBufferSize, copied, available);
-        error != ERROR_SUCCESS) {
-        return Fail(error);
-    }
-    if (lpBytesRead) *lpBytesRead = copied;
-    if (lpTotalBytesAvail) *lpTotalBytesAvail = available;
-    if (lpBytesLeftThisMessage) *lpBytesLeftThisMessage = 0;
-    return TRUE;
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        const auto pipe = Handles::FindAs<PipeEnd>(hNamedPipe);
+        if (!pipe) return Fail(ERROR_INVALID_HANDLE);
+        DWORD copied = 0;
+        DWORD available = 0;
+        if (const DWORD error = pipe->Peek(lpBuffer, nBufferSize, copied, available);
+            error != ERROR_SUCCESS) {
+            return Fail(error);
+        }
+        if (lpBytesRead) *lpBytesRead = copied;
+        if (lpTotalBytesAvail) *lpTotalBytesAvail = available;
+        if (lpBytesLeftThisMessage) *lpBytesLeftThisMessage = 0;
+        return TRUE;
+    });
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
-    if (lpOverlapped || !lpNumberOfBytesRead) return Fail(ERROR_INVALID_PARAMETER);
-    *lpNumberOfBytesRead = 0;
-    const auto pipe = Handles::FindAs<PipeEnd>(hFile);
-    if (!pipe) return Fail(ERROR_INVALID_HANDLE);
-    const DWORD error = pipe->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead);
-    return error == ERROR_SUCCESS ? TRUE : Fail(error);
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (lpOverlapped || !lpNumberOfBytesRead) return Fail(ERROR_INVALID_PARAMETER);
+        *lpNumberOfBytesRead = 0;
+        const auto pipe = Handles::FindAs<PipeEnd>(hFile);
+        if (!pipe) return Fail(ERROR_INVALID_HANDLE);
+        const DWORD error = pipe->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead);
+        return error == ERROR_SUCCESS ? TRUE : Fail(error);
+    });
 }
 
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
@@ -244,17 +266,19 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
                            LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
                            LPSTARTUPINFOA lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
-    ProcessCall call;
-    if (lpApplicationName) call.application = Text::AnsiToUtf8(lpApplicationName);
-    if (lpCommandLine) {
-        call.commandLine =
-            Text::Utf8ToWide(Text::AnsiToUtf8(lpCommandLine)).value_or(std::wstring());
-    }
-    call.inheritHandles = bInheritHandles != FALSE;
-    call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
-    if (lpCurrentDirectory) call.directory = Text::AnsiToUtf8(lpCurrentDirectory);
-    TakeStandardHandles(lpStartupInfo, call);
-    return StartProcess(call, lpProcessInformation);
+    return GuardedCall(FALSE, MachineMissing, [&] {
+        ProcessCall call;
+        if (lpApplicationName) call.application = Text::AnsiToUtf8(lpApplicationName);
+        if (lpCommandLine) {
+            call.commandLine =
+                Text::Utf8ToWide(Text::AnsiToUtf8(lpCommandLine)).value_or(std::wstring());
+        }
+        call.inheritHandles = bInheritHandles != FALSE;
+        call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
+        if (lpCurrentDirectory) call.directory = Text::AnsiToUtf8(lpCurrentDirectory);
+        TakeStandardHandles(lpStartupInfo, call);
+        return Start(call, lpProcessInformation);
+    });
 }
 
 BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
@@ -262,46 +286,54 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
                            LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                            LPSTARTUPINFOW lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
-    ProcessCall call;
-    if (lpApplicationName) {
-        call.application = Text::WideToUtf8(lpApplicationName);
-        if (!call.application) return Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (lpCommandLine) call.commandLine = std::wstring(lpCommandLine);
-    call.inheritHandles = bInheritHandles != FALSE;
-    call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
-    if (lpCurrentDirectory) {
-        call.directory = Text::WideToUtf8(lpCurrentDirectory);
-        if (!call.directory) return Fail(ERROR_INVALID_PARAMETER);
-    }
-    TakeStandardHandles(lpStartupInfo, call);
-    return StartProcess(call, lpProcessInformation);
+    return GuardedCall(FALSE, MachineMissing, [&] {
+        ProcessCall call;
+        if (lpApplicationName) {
+            call.application = Text::WideToUtf8(lpApplicationName);
+            if (!call.application) return Fail(ERROR_INVALID_PARAMETER);
+        }
+        if (lpCommandLine) call.commandLine = std::wstring(lpCommandLine);
+        call.inheritHandles = bInheritHandles != FALSE;
+        call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
+        if (lpCurrentDirectory) {
+            call.directory = Text::WideToUtf8(lpCurrentDirectory);
+            if (!call.directory) return Fail(ERROR_INVALID_PARAMETER);
+        }
+        TakeStandardHandles(lpStartupInfo, call);
+        return Start(call, lpProcessInformation);
+    });
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    const auto process = Handles::FindAs<ChildProcess>(hHandle);
-    if (!process) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
-    return process->Wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return GuardedCall(WAIT_FAILED, ERROR_INVALID_HANDLE, [&] {
+        const auto process = Handles::FindAs<ChildProcess>(hHandle);
+        if (!process) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        return process->Wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    });
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
-    if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER);
-    if (hProcess == GetCurrentProcess()) {
-        *lpExitCode = STILL_ACTIVE;
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER);
+        if (hProcess == GetCurrentProcess()) {
+            *lpExitCode = STILL_ACTIVE;
+            return TRUE;
+        }
+        const auto process = Handles::FindAs<ChildProcess>(hProcess);
+        if (!process) return Fail(ERROR_INVALID_HANDLE);
+        *lpExitCode = process->ExitCode().value_or(STILL_ACTIVE);
         return TRUE;
-    }
-    const auto process = Handles::FindAs<ChildProcess>(hProcess);
-    if (!process) return Fail(ERROR_INVALID_HANDLE);
-    *lpExitCode = process->ExitCode().value_or(STILL_ACTIVE);
-    return TRUE;
+    });
 }
 
 HANDLE WINAPI GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
-    if (handle == GetCurrentProcess()) return TRUE;
-    return Handles::Remove(handle) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (handle == GetCurrentProcess()) return TRUE;
+        return Handles::Remove(handle) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+    });
 }
