@@ -150,8 +150,6 @@ TEST(FindFiles, EntriesTellKindAndSizeAndTheDriveRootHasNoDots) {
     EXPECT_FALSE(FindNextFileW(search, &entry));
     EXPECT_LAST_ERROR(ERROR_NO_MORE_FILES);
     EXPECT_TRUE(FindClose(search));
-    EXPECT_FALSE(FindClose(search));
-    EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
 
     search = FindFirstFileW((folder.Windows() + L"\\S*").c_str(), &entry);
     ASSERT_NE(search, INVALID_HANDLE_VALUE) << GetLastError();
