@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "winapi/src/machine/windows_path.h"
 #include "winapi/src/registry/registry_store.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +41,19 @@ std::optional<HostUser> CurrentHostUser() {
     }
     if (!found) return std::nullopt;
     return HostUser{found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : ""};
+}
+
+// Once per name and process, so that a program asking again and again says it once.
+void ReportUnusableUserName(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!reported.insert(name).second) return;
+    std::fprintf(stderr,
+                 "varnex: the user name \"%s\" (USERNAME of HKCU\\Volatile Environment, else "
+                 "the login name) cannot be a folder name; the user's name and folders are "
+                 "unavailable\n",
+                 name.c_str());
 }
 
 fs::path DefaultRoot() {
@@ -100,18 +116,22 @@ fs::path RegistryFolder() { return Root() / "registry"; }
 
 fs::path DriveC() { return Root() / "drive_c"; }
 
-std::string UserName() {
-    if (auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser,
-                                              "Volatile Environment", "USERNAME");
-        name && !name->empty()) {
-        return *name;
+std::optional<std::string> UserName() {
+    auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser, "Volatile Environment",
+                                          "USERNAME");
+    if (!name) {
+        const auto user = CurrentHostUser();
+        name = user && !user->name.empty() ? user->name : "user";
     }
-    if (const auto user = CurrentHostUser(); user && !user->name.empty()) return user->name;
-    return "user";
+    if (WindowsPath::IsPlainName(*name)) return name;
+    ReportUnusableUserName(*name);
+    return std::nullopt;
 }
 
-fs::path RoamingAppData() {
-    fs::path folder = DriveC() / "users" / fs::u8path(UserName()) / "AppData" / "Roaming";
+std::optional<fs::path> RoamingAppData() {
+    const auto name = UserName();
+    if (!name) return std::nullopt;
+    fs::path folder = DriveC() / "users" / fs::u8path(*name) / "AppData" / "Roaming";
     fs::create_directories(folder);
     return folder;
 }

@@ -31,11 +31,15 @@ std::filesystem::path DriveC();
 // for a name Windows cannot hold.
 std::optional<std::filesystem::path> HostPath(std::string_view windowsPathUtf8, DWORD& error);
 
-// The simulated user's name ("USERNAME" of HKCU\Volatile Environment, else the login name).
-std::string UserName();
+// The simulated user's name: "USERNAME" of HKCU\Volatile Environment, else the login
+// name. It names the user's folder (drive_c/users/<name>), so a name that is not one
+// plain folder name (WindowsPath::IsPlainName: empty, ".", "..", with a slash or a
+// backslash, ...) is refused: nothing, and one line on stderr names it.
+std::optional<std::string> UserName();
 
-// The roaming application-data folder of the simulated user, created on demand.
-std::filesystem::path RoamingAppData();
+// The roaming application-data folder of the simulated user, created on demand; nothing
+// when the user's name is refused.
+std::optional<std::filesystem::path> RoamingAppData();
 
 // What a new Windows brings on its C: drive (wmic.exe, ...). Run once, when a machine
 // folder is first populated.

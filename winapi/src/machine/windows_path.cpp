@@ -92,4 +92,12 @@ std::optional<std::vector<std::string>> Resolve(std::vector<std::string> base,
     return trimmed;
 }
 
+bool IsPlainName(std::string_view name) {
+    const Split split = SplitPath(name);
+    if (split.start != Start::Current || split.names.size() != 1) return false;
+    DWORD error = ERROR_SUCCESS;
+    const auto resolved = Resolve({}, split.names, error);
+    return resolved && resolved->size() == 1 && resolved->front() == name;
+}
+
 }  // namespace Varnex::WinApi::WindowsPath

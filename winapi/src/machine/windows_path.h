@@ -36,4 +36,8 @@ std::optional<std::vector<std::string>> Resolve(std::vector<std::string> base,
                                                 const std::vector<std::string>& names,
                                                 DWORD& error);
 
+// Whether `name` is one name that Windows reads back as it is: not empty, no separator,
+// no drive, not "." or "..", no trailing period or space, no forbidden character.
+bool IsPlainName(std::string_view name);
+
 }  // namespace Varnex::WinApi::WindowsPath

@@ -59,7 +59,8 @@ int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
     return GuardedCall(E_FAIL, ERROR_PATH_NOT_FOUND, [&] {
         if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return E_INVALIDARG;
-        const auto path = Text::Utf8ToWide(Machine::RoamingAppData().u8string());
+        const auto folder = Machine::RoamingAppData();
+        const auto path = folder ? Text::Utf8ToWide(folder->u8string()) : std::nullopt;
         if (!path || path->size() >= MAX_PATH) return E_FAIL;
         std::wcscpy(pszPath, path->c_str());
         return S_OK;
@@ -69,7 +70,8 @@ HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
     return GuardedCall(FALSE, ERROR_NO_SUCH_USER, [&] {
         if (!pcbBuffer) return Fail(ERROR_INVALID_PARAMETER);
-        const auto name = Text::Utf8ToWide(Machine::UserName());
+        const auto utf8 = Machine::UserName();
+        const auto name = utf8 ? Text::Utf8ToWide(*utf8) : std::nullopt;
         if (!name) return Fail(ERROR_NO_SUCH_USER);
         const DWORD needed = static_cast<DWORD>(name->size() + 1);
         if (!lpBuffer || *pcbBuffer < needed) {
