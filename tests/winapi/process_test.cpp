@@ -51,12 +51,20 @@ TEST(CommandLine, IsSplitByWindowsRules) {
     }
 }
 
-TEST(Process, ReportsTheExitCode) {
-    for (const DWORD code : {0u, 7u, 255u}) {
+// Installers end with codes such as 3010 (restart needed), 1603 (fatal error) and 1641
+// (restart started); a missing DLL gives 0xC0000135.
+TEST(ExitCode, AllThirtyTwoBitsReachTheParent) {
+    for (const DWORD code : {0u, 7u, 255u, 256u, 3010u, 1603u, 1641u, 0xC0000135u, 0xFFFFFFFFu}) {
         const Captured run = RunChild(L"exit " + std::to_wstring(code));
         ASSERT_TRUE(run.started) << run.startError;
         EXPECT_EQ(run.exitCode, code);
     }
+}
+
+TEST(ExitCode, CrashIsAnAccessViolation) {
+    const Captured run = RunChild(L"crash");
+    ASSERT_TRUE(run.started) << run.startError;
+    EXPECT_EQ(run.exitCode, 0xC0000005u);
 }
 
 TEST(Process, IsStillActiveUntilItsInputEnds) {
@@ -285,6 +293,75 @@ TEST(Process, EnvironmentAndFolderAreInheritedOrGiven) {
     const Captured missing = RunCaptured(L"C:\\Tools\\where.exe", L"where", options);
     EXPECT_FALSE(missing.started);
     EXPECT_EQ(missing.startError, ERROR_DIRECTORY);
+}
+
+// The exit-code channel as a script uses it (the README's convention), and what a signal
+// gives.
+TEST(ExitCode, ScriptsWriteTheirCodeToTheChannel) {
+    const std::string child = fs::path(ChildProgram()).string();
+    const struct {
+        const char* what;
+        std::string script;
+        DWORD code;
+    } cases[] = {
+        {"written", R"(echo 3010 >&"$VARNEX_EXIT_CODE_FD"; exit 0)", 3010},
+        {"written, over a failing status", R"(echo 1641 >&"$VARNEX_EXIT_CODE_FD"; exit 1)", 1641},
+        {"nothing written", "exit 4", 4},
+        {"the last line counts", R"(printf '7\n1603\n' >&"$VARNEX_EXIT_CODE_FD")", 1603},
+        {"garbage", R"(echo 30l0 >&"$VARNEX_EXIT_CODE_FD"; exit 4)", 4},
+        {"beyond 32 bits", R"(echo 4294967296 >&"$VARNEX_EXIT_CODE_FD"; exit 4)", 4},
+        {"negative", R"(echo -1 >&"$VARNEX_EXIT_CODE_FD"; exit 4)", 4},
+        // ExitProcess in a grandchild leaves the script's channel alone...
+        {"grandchild ending through ExitProcess", "'" + child + "' exit 3010; exit 5", 5},
+        // ...but a program the script becomes is the child itself.
+        {"program the script becomes", "exec '" + child + "' exit 3010", 3010},
+        {"access violation", "kill -SEGV $$", 0xC0000005},
+        {"bus error", "kill -BUS $$", 0xC0000005},
+        {"illegal instruction", "kill -ILL $$", 0xC000001D},
+        {"division by zero", "kill -FPE $$", 0xC0000094},
+        {"abort", "kill -ABRT $$", 3},
+        {"terminated", "kill -TERM $$", 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        WriteText(DriveC() / "Tools" / "code.exe", "#!/bin/sh\n" + entry.script + "\n");
+        const Captured run = RunCaptured(L"C:\\Tools\\code.exe", L"code");
+        ASSERT_TRUE(run.started) << run.startError;
+        EXPECT_EQ(run.exitCode, entry.code) << run.output;
+    }
+}
+
+TEST(ExitCode, IsReadWithoutWaitingForAGrandchildThatKeepsTheChannel) {
+    // The grandchild holds the channel until the script's input ends, which the test
+    // holds back until the script's code is known.
+    WriteText(DriveC() / "Tools" / "keeper.exe",
+              "#!/bin/sh\nexec 3<&0\n"
+              "(cat <&3 >/dev/null; echo 9 >&\"$VARNEX_EXIT_CODE_FD\") &\n"
+              "echo 7 >&\"$VARNEX_EXIT_CODE_FD\"\n");
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    ASSERT_TRUE(SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"keeper";
+    ASSERT_TRUE(CreateProcessW(L"C:\\Tools\\keeper.exe", commandLine.data(), nullptr, nullptr, TRUE,
+                               0, nullptr, nullptr, &startup, &process))
+        << GetLastError();
+    CloseHandle(readEnd);
+    // A bound far above what the script takes, so that a wait for the grandchild fails
+    // the test instead of hanging it.
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
+    EXPECT_EQ(code, 7u);
+    CloseHandle(writeEnd);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }
 
 // Whether a process with this id exists, a zombie included.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "winapi/src/process/child_process.h"
 #include "winapi/src/process/command_line.h"
 #include "winapi/src/process/descriptor.h"
+#include "winapi/src/process/exit_code.h"
 #include "winapi/src/process/pipe_end.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
@@ -330,6 +332,11 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 }
 
 HANDLE WINAPI GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
+
+void WINAPI ExitProcess(UINT uExitCode) {
+    ExitCode::Report(uExitCode);
+    std::exit(uExitCode <= 255 ? static_cast<int>(uExitCode) : 255);
+}
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
     return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
