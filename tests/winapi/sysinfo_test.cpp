@@ -357,6 +357,10 @@ TEST_F(UnusableMachine, FunctionsReturnErrorsInsteadOfThrowing) {
 
     wchar_t path[MAX_PATH] = {};
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
+    wchar_t user[UNLEN + 1];
+    DWORD size = UNLEN + 1;
+    EXPECT_FALSE(GetUserNameW(user, &size));
+    EXPECT_LAST_ERROR(ERROR_NO_SUCH_USER);
 
     std::wstring commandLine = L"varnex-no-such-program.exe";
     STARTUPINFOW startup{};

@@ -43,9 +43,9 @@ void PrintUser() {
         std::printf("[user error %lu]", static_cast<unsigned long>(GetLastError()));
     }
     wchar_t path[MAX_PATH];
-    std::printf("[appdata 0x%08lX]",
-                static_cast<unsigned long>(
-                    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)));
+    const HRESULT found =
+        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+    std::printf("[appdata 0x%08lX]", static_cast<unsigned long>(static_cast<DWORD>(found)));
 }
 
 UINT Run(const std::vector<std::string>& argv) {

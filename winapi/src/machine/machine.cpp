@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -56,18 +57,23 @@ void ReportUnusableUserName(const std::string& name) {
                  name.c_str());
 }
 
-fs::path DefaultRoot() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-        return fs::path(data) / "varnex" / "machine";
-    }
-    std::string home;
-    if (const char* variable = std::getenv("HOME"); variable && *variable) {
-        home = variable;
-    } else {
-        const auto user = CurrentHostUser();
-        home = user && !user->home.empty() ? user->home : "/tmp";
-    }
-    return fs::path(home) / ".local" / "share" / "varnex" / "machine";
+// Once per process: every call that needs the machine fails the same way.
+void ReportNoRoot() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::fputs(
+            "varnex: no folder for the simulated Windows machine (no VARNEX_MACHINE, "
+            "XDG_DATA_HOME or HOME, and no home in the password database): set "
+            "VARNEX_MACHINE or HOME\n",
+            stderr);
+    });
+}
+
+const char* Variable(const char* name) { return std::getenv(name); }
+
+std::string AccountHome() {
+    const auto user = CurrentHostUser();
+    return user ? user->home : std::string();
 }
 
 // Populates a new machine folder once. Several processes may start on the same new
@@ -98,9 +104,29 @@ void Provision(const fs::path& root) {
 
 }  // namespace
 
+std::optional<fs::path> ChooseRoot(const std::function<const char*(const char*)>& variable,
+                                   const std::function<std::string()>& accountHome) {
+    const auto set = [&](const char* name) -> std::optional<std::string> {
+        const char* value = variable(name);
+        if (value && *value) return std::string(value);
+        return std::nullopt;
+    };
+    if (const auto machine = set("VARNEX_MACHINE")) return fs::path(*machine);
+    const fs::path underData = fs::path("varnex") / "machine";
+    if (const auto data = set("XDG_DATA_HOME")) return fs::path(*data) / underData;
+    std::string home = set("HOME").value_or(std::string());
+    if (home.empty()) home = accountHome();
+    if (home.empty()) return std::nullopt;
+    return fs::path(home) / ".local" / "share" / underData;
+}
+
 fs::path Root() {
-    const char* configured = std::getenv("VARNEX_MACHINE");
-    const fs::path root = (configured && *configured) ? fs::path(configured) : DefaultRoot();
+    const auto chosen = ChooseRoot(Variable, AccountHome);
+    if (!chosen) {
+        ReportNoRoot();
+        throw std::runtime_error("no folder for the simulated Windows machine");
+    }
+    const fs::path& root = *chosen;
 
     static std::mutex lock;
     static fs::path provisioned;
@@ -117,6 +143,7 @@ fs::path RegistryFolder() { return Root() / "registry"; }
 fs::path DriveC() { return Root() / "drive_c"; }
 
 std::optional<std::string> UserName() {
+    Root();  // the name is the machine's: without one there is none (this throws)
     auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser, "Volatile Environment",
                                           "USERNAME");
     if (!name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,18 @@ namespace Varnex::WinApi::Machine {
 
 // The machine's folder: $VARNEX_MACHINE, else varnex/machine under the user's data
 // folder. Read on every call so that a test can switch machines. Created, and filled
-// with what a new Windows has, on first use.
+// with what a new Windows has, on first use. Throws when no folder is chosen (see
+// ChooseRoot), after one line on stderr.
 std::filesystem::path Root();
+
+// The folder the settings choose: VARNEX_MACHINE, else varnex/machine under
+// XDG_DATA_HOME, else under ~/.local/share with the home folder from HOME, else from
+// the password database (`accountHome`, asked only then). Empty values count as unset.
+// Nothing when none names a folder: a shared place such as /tmp, which anyone can
+// write, must not hold the programs the stand-in runs.
+std::optional<std::filesystem::path> ChooseRoot(
+    const std::function<const char*(const char*)>& variable,
+    const std::function<std::string()>& accountHome);
 
 std::filesystem::path RegistryFolder();
 std::filesystem::path DriveC();
