@@ -160,16 +160,24 @@ TEST(Pipe, PeekShowsWaitingDataWithoutTakingIt) {
     CloseHandle(readEnd);
 }
 
+// Named by lpApplicationName, a program in a missing folder is a missing path; taken
+// from the command line, it is a missing file either way.
 TEST(Process, MissingProgramIsNotStarted) {
     const struct {
-        const wchar_t* program;
+        const wchar_t* application;
+        const wchar_t* commandLine;
         DWORD error;
     } cases[] = {
-        {L"C:\\Windows\\varnex-no-such-program.exe", ERROR_FILE_NOT_FOUND},
-        {L"C:\\varnex-no-such-folder\\program.exe", ERROR_PATH_NOT_FOUND},
+        {L"C:\\varnex-no-such-folder\\program.exe", L"program.exe arg", ERROR_PATH_NOT_FOUND},
+        {L"C:\\Windows\\varnex-no-such-program.exe", L"program.exe arg", ERROR_FILE_NOT_FOUND},
+        {L"", L"C:\\varnex-no-such-folder\\program.exe arg", ERROR_FILE_NOT_FOUND},
+        {L"", L"\"C:\\varnex-no-such-folder\\program.exe\" arg", ERROR_FILE_NOT_FOUND},
+        {L"", L"C:\\Windows\\varnex-no-such-program.exe arg", ERROR_FILE_NOT_FOUND},
+        {L"", L"varnex-no-such-program arg", ERROR_FILE_NOT_FOUND},
     };
     for (const auto& entry : cases) {
-        const Captured run = RunCaptured(entry.program, Quoted(entry.program));
+        SCOPED_TRACE(testing::Message() << entry.commandLine);
+        const Captured run = RunCaptured(entry.application, entry.commandLine);
         EXPECT_FALSE(run.started);
         EXPECT_EQ(run.startError, entry.error);
     }

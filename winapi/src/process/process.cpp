@@ -174,7 +174,11 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
                                           : ResolveProgram(arguments.front(), error);
     if (!program) return Fail(error);
     auto plan = PlanLaunch(*program, arguments, error);
-    if (!plan) return Fail(error);
+    // A program taken from the command line is not found, whichever part of its path
+    // is missing.
+    if (!plan)
+        return Fail(!call.application && error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND
+                                                                       : error);
 
     SpawnRequest request{
         std::move(*plan), call.environment.value_or(CallerEnvironment()), {}, {}, {}};
