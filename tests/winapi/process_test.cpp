@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/wine_departure.h"
 #include "tests/winapi/child_program.h"
 #include "tests/winapi/drive_c_folder.h"
 #include "winapi/windows_api.h"
@@ -29,10 +30,18 @@ void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// "Иван", "Петров" and "Отчёт" as UTF-8 and as wide text.
+const std::string Ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";
+const std::string Petrov = "\xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2";
+const std::string Report = "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82";
+const std::wstring WideIvan = L"\x0418\x0432\x0430\x043D";
+const std::wstring WidePetrov = L"\x041F\x0435\x0442\x0440\x043E\x0432";
+const std::wstring WideReport = L"\x041E\x0442\x0447\x0451\x0442";
+
 TEST(CommandLine, IsSplitByWindowsRules) {
     const struct {
-        const wchar_t* arguments;
-        const char* printed;
+        std::wstring arguments;
+        std::string printed;
     } cases[] = {
         {LR"("abc" d e)", "[abc][d][e]"},
         {LR"(a\\b d"e f"g h)", R"([a\\b][de fg][h])"},
@@ -42,13 +51,42 @@ TEST(CommandLine, IsSplitByWindowsRules) {
         {LR"("C:\Dir\\" next)", R"([C:\Dir\][next])"},
         {LR"("" x)", "[][x]"},
         {L"tab\tseparated   by  blanks", "[tab][separated][by][blanks]"},
+        {WideIvan + L" " + WidePetrov, "[" + Ivan + "][" + Petrov + "]"},
+        {L"\"" + WideIvan + L" " + WidePetrov + L"\" " + WideReport + L"\"2024 " + WideReport +
+             L"\"",
+         "[" + Ivan + " " + Petrov + "][" + Report + "2024 " + Report + "]"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.printed);
-        const Captured run = RunChild(L"args " + std::wstring(entry.arguments));
+        const Captured run = RunChild(L"args " + entry.arguments);
         ASSERT_TRUE(run.started) << run.startError;
         EXPECT_EQ(run.output, entry.printed);
     }
+}
+
+// The program name (argv[0]) by the C runtime's rule: quotes anywhere, no escapes.
+TEST(CommandLine, ProgramNameKeepsBlanksInsideQuotes) {
+    const struct {
+        std::wstring name;
+        std::string printed;
+    } cases[] = {
+        {LR"(a"b c"d)", "[ab cd]"},
+        {LR"("C:\Program Files\Tool.exe")", R"([C:\Program Files\Tool.exe])"},
+        {L"\"" + WideIvan + L" " + WidePetrov + L".exe\"", "[" + Ivan + " " + Petrov + ".exe]"},
+        {L"tool\t", "[tool]"},
+    };
+    const std::wstring program = ChildProgram();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.printed);
+        const Captured run = RunCaptured(program, entry.name + L" name");
+        ASSERT_TRUE(run.started) << run.startError;
+        EXPECT_EQ(run.output, entry.printed);
+    }
+    // Wine's runtime reads these as it reads the later arguments.
+    WINE_DEPARTS("a backslash escapes a quote in the program name")
+    EXPECT_EQ(RunCaptured(program, LR"(a\"b c" name)").output, R"([a\b c])");
+    WINE_DEPARTS("\"\" inside quotes is a quote in the program name")
+    EXPECT_EQ(RunCaptured(program, LR"(x"y z""w" name)").output, "[xy zw]");
 }
 
 // Installers end with codes such as 3010 (restart needed), 1603 (fatal error) and 1641
