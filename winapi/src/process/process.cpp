@@ -12,6 +12,7 @@
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/machine/machine.h"
+#include "winapi/src/process/attribute_list.h"
 #include "winapi/src/process/child_process.h"
 #include "winapi/src/process/command_line.h"
 #include "winapi/src/process/descriptor.h"
@@ -53,6 +54,7 @@ struct ProcessCall {
     std::optional<std::string> directory;                 // UTF-8
     bool useStandardHandles = false;
     HANDLE standardHandles[3] = {};
+    std::optional<std::vector<HANDLE>> handleList;  // PROC_THREAD_ATTRIBUTE_HANDLE_LIST
 };
 
 // Windows adds ".exe" to a program name without an extension.
@@ -113,14 +115,34 @@ std::optional<std::vector<std::string>> EnvironmentBlock(const void* block, DWOR
     return environment;
 }
 
-// Descriptors the child gets: the standard streams (a missing one reads and writes
-// nothing) and, when handles are inherited, every inheritable pipe end.
+using Objects = std::vector<std::shared_ptr<Handles::Object>>;
+
+// What the child inherits: nothing unless it inherits handles; then what every
+// inheritable handle refers to, or with a handle list what the listed handles refer to.
+// Nothing, for ERROR_INVALID_PARAMETER, when a list comes without inheritance or names a
+// handle that is not inheritable.
+std::optional<Objects> InheritedObjects(const ProcessCall& call) {
+    if (!call.inheritHandles) return call.handleList ? std::nullopt : std::optional(Objects());
+    Objects inheritable = Handles::InheritableObjects();
+    if (!call.handleList) return inheritable;
+    Objects listed;
+    for (const HANDLE handle : *call.handleList) {
+        auto object = Handles::Find(handle);
+        if (!object ||
+            std::find(inheritable.begin(), inheritable.end(), object) == inheritable.end()) {
+            return std::nullopt;
+        }
+        listed.push_back(std::move(object));
+    }
+    return listed;
+}
+
+// Descriptors the child gets: those of the inherited pipe ends, and its standard streams
+// (one that is not inherited reads and writes nothing).
 class Inheritance {
 public:
-    Inheritance(const ProcessCall& call, SpawnRequest& request) {
-        std::vector<std::shared_ptr<Handles::Object>> inheritable;
-        if (call.inheritHandles) inheritable = Handles::InheritableObjects();
-        for (const auto& object : inheritable) {
+    Inheritance(const ProcessCall& call, const Objects& inherited, SpawnRequest& request) {
+        for (const auto& object : inherited) {
             if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object)) {
                 request.inherited.push_back(pipe->HostDescriptor());
                 kept_.push_back(pipe);
@@ -130,29 +152,26 @@ public:
         for (int i = 0; i < 3; ++i) {
             const auto object = Handles::Find(call.standardHandles[i]);
             const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object);
-            const bool passed = pipe && std::find(inheritable.begin(), inheritable.end(), object) !=
-                                            inheritable.end();
+            const bool passed =
+                pipe && std::find(inherited.begin(), inherited.end(), object) != inherited.end();
             request.standardStreams[i] = passed ? pipe->HostDescriptor() : NullDevice();
         }
     }
-    ~Inheritance() {
-        if (nullDevice_ >= 0) ::close(nullDevice_);
-    }
-    Inheritance(const Inheritance&) = delete;
-    Inheritance& operator=(const Inheritance&) = delete;
 
 private:
     int NullDevice() {
-        if (nullDevice_ < 0) nullDevice_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        return nullDevice_;
+        if (nullDevice_.Get() < 0)
+            nullDevice_ = Descriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        return nullDevice_.Get();
     }
 
     std::vector<std::shared_ptr<PipeEnd>> kept_;  // open until the child has its copies
-    int nullDevice_ = -1;
+    Descriptor nullDevice_;
 };
 
 BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
-    if (!information || (!call.application && !call.commandLine)) {
+    const auto inherited = InheritedObjects(call);
+    if (!information || (!call.application && !call.commandLine) || !inherited) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     std::vector<std::wstring> wideArguments;
@@ -188,7 +207,7 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
         std::error_code ignored;
         if (!fs::is_directory(*request.directory, ignored)) return Fail(ERROR_DIRECTORY);
     }
-    const Inheritance inheritance(call, request);
+    const Inheritance inheritance(call, *inherited, request);
     const auto child = ChildProcess::Start(request, error);
     if (!child) return Fail(error);
     // A process cannot be taken back once started: should its handles fail, it runs on
@@ -306,6 +325,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
             if (!call.directory) return Fail(ERROR_INVALID_PARAMETER);
         }
         TakeStandardHandles(lpStartupInfo, call);
+        if (lpStartupInfo && (dwCreationFlags & EXTENDED_STARTUPINFO_PRESENT)) {
+            const auto* extended = reinterpret_cast<const STARTUPINFOEXW*>(lpStartupInfo);
+            if (extended->lpAttributeList) {
+                call.handleList = AttributeList::HandleList(*extended->lpAttributeList);
+            }
+        }
         return Start(call, lpProcessInformation);
     });
 }
