@@ -165,13 +165,17 @@ TEST(FindFiles, EntriesTellKindAndSizeAndTheDriveRootHasNoDots) {
 
 #ifndef _WIN32
 // Wine reads these as its own drives and the host's files; the stand-in keeps programs
-// on the simulated machine (the program's own folder excepted).
+// on the simulated machine. Host paths it hands out stay usable: the user's folders and
+// the program's own folder.
 TEST(PathRule, PlacesOutsideTheMachineAreRefused) {
     const fs::path machine = std::getenv("VARNEX_MACHINE");
     wchar_t self[1024];
     const std::wstring program(self, GetModuleFileNameW(nullptr, self, 1024));
     const fs::path programFolder = fs::path(program).parent_path();
+    wchar_t roaming[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, roaming), S_OK);
     ExpectAttributes({
+        {roaming, "directory"},
         {(machine / "drive_c" / "Windows").wstring(), "directory"},
         {programFolder.wstring(), "directory"},
         {program, "file"},
