@@ -121,6 +121,9 @@ TEST(HandleList, ListedHandleMustBeInheritable) {
     CloseHandle(pipe.write);
 }
 
+// ERROR_OBJECT_NAME_EXISTS, which MinGW's headers do not name.
+constexpr DWORD ObjectNameExists = 698;
+
 // What Wine answers where Windows documents no error number.
 TEST(HandleList, UpdateRefusals) {
     std::vector<HANDLE> handles{GetCurrentProcess(), GetCurrentProcess()};
@@ -138,7 +141,7 @@ TEST(HandleList, UpdateRefusals) {
     AttributeList roomy(2);
     EXPECT_TRUE(roomy.ListHandles(handles));
     EXPECT_FALSE(roomy.ListHandles(handles));
-    EXPECT_LAST_ERROR(ERROR_OBJECT_NAME_EXISTS);
+    EXPECT_LAST_ERROR(ObjectNameExists);
 }
 
 #ifndef _WIN32
