@@ -160,8 +160,9 @@ public:
 
 private:
     int NullDevice() {
-        if (nullDevice_.Get() < 0)
+        if (nullDevice_.Get() < 0) {
             nullDevice_ = Descriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        }
         return nullDevice_.Get();
     }
 
@@ -193,11 +194,13 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
                                           : ResolveProgram(arguments.front(), error);
     if (!program) return Fail(error);
     auto plan = PlanLaunch(*program, arguments, error);
-    // A program taken from the command line is not found, whichever part of its path
-    // is missing.
-    if (!plan)
-        return Fail(!call.application && error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND
-                                                                       : error);
+    if (!plan) {
+        // A program taken from the command line is not found, whichever part of its path
+        // is missing.
+        const bool fromCommandLine = !call.application;
+        if (fromCommandLine && error == ERROR_PATH_NOT_FOUND) error = ERROR_FILE_NOT_FOUND;
+        return Fail(error);
+    }
 
     SpawnRequest request{
         std::move(*plan), call.environment.value_or(CallerEnvironment()), {}, {}, {}};
