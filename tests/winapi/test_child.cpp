@@ -5,11 +5,12 @@
 //   greet         writes "out" to standard output, then "err" to standard error
 //   drain N       reads standard input to its end
 //   exit N        nothing more (N has up to 32 bits, decimal or 0x hexadecimal)
-//   crash         writes through a null pointer
+//   crash         writes to an address no system maps
 //   user          prints what GetUserNameW and SHGetFolderPathW answer
 // and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
 // text (wmain), so that both builds print the same bytes.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,9 @@ namespace {
     // A sanitizer's handler would turn the crash into exit code 1.
     std::signal(SIGSEGV, SIG_DFL);
 #endif
-    volatile int* volatile nowhere = nullptr;
+    // Not null, which the undefined-behaviour sanitizer would stop first: the first page,
+    // which no system maps.
+    volatile int* volatile nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{16});
     *nowhere = 1;
     std::abort();
 }
