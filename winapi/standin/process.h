@@ -144,8 +144,12 @@ BOOL WINAPI UpdateProcThreadAttribute(LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeLi
                                       PVOID lpPreviousValue, PSIZE_T lpReturnSize);
 void WINAPI DeleteProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeList);
 
-// Programs are files of the simulated machine ("C:\\...") or of the host: a script runs
-// through its "#!" interpreter, an ELF file directly; the run bit is not needed.
+// Programs are files of the simulated machine, found by the stand-in's one path rule
+// ("C:\\..." on its drive; of the host only the drive's folder and the running program's
+// own folder; elsewhere ERROR_PATH_NOT_FOUND). A script runs through its "#!"
+// interpreter, an ELF file directly; the run bit is not needed. A missing program is
+// ERROR_PATH_NOT_FOUND when lpApplicationName names it in a missing folder, and
+// ERROR_FILE_NOT_FOUND when it comes from the command line.
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                            LPSECURITY_ATTRIBUTES lpProcessAttributes,
                            LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
