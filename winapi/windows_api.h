@@ -25,6 +25,7 @@
 #else
 #include "winapi/standin/base.h"
 #include "winapi/standin/crypto.h"
+#include "winapi/standin/files.h"
 #include "winapi/standin/process.h"
 #include "winapi/standin/registry.h"
 #include "winapi/standin/sysinfo.h"

@@ -125,10 +125,13 @@ TEST(UserName, CyrillicWithASpace) {
     EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
 }
 
-TEST(UserName, BackslashesBecomeSlashes) {
+// The name is the user's folder name: a domain-qualified one cannot be that.
+TEST(UserName, WithABackslashIsUnavailable) {
     FreshMachine machine;
     SetUserName(machine, "OFFICE\\clerk");
-    EXPECT_EQ(SystemInfoCollector().UserName(), "OFFICE/clerk");
+    SystemInfoCollector collector;
+    EXPECT_EQ(collector.UserName(), "Unavailable");
+    EXPECT_EQ(collector.AppDataPath(), L"");
 }
 
 TEST(IsElevated, WhenRunningAsRoot) {

@@ -10,6 +10,7 @@
 #ifndef _WIN32
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #endif
@@ -313,6 +314,57 @@ TEST(Shell, ExecuteStartsAProgram) {
 }
 
 #ifndef _WIN32
+// For one test, the simulated user's name as HKCU\Volatile Environment gives it.
+class SimulatedUserName : public testing::Test {
+protected:
+    void SetName(const std::string& name) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Volatile Environment", &key), ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegSetValueExA(key, "USERNAME", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                           static_cast<DWORD>(name.size() + 1)),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void TearDown() override {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Volatile Environment", 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(key, "USERNAME");
+            RegCloseKey(key);
+        }
+    }
+};
+
+TEST_F(SimulatedUserName, ThatCannotBeAFolderNameIsRefused) {
+    for (const std::string name :
+         {"", ".", "..", "OFFICE\\clerk", "a/b", "/root", "C:clerk", "clerk.", "cl*rk"}) {
+        SCOPED_TRACE(name);
+        SetName(name);
+        testing::internal::CaptureStderr();
+        wchar_t user[UNLEN + 1];
+        DWORD size = UNLEN + 1;
+        EXPECT_FALSE(GetUserNameW(user, &size));
+        EXPECT_LAST_ERROR(ERROR_NO_SUCH_USER);
+        wchar_t path[MAX_PATH] = {};
+        EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path),
+                  E_FAIL);
+        // One line for both calls, naming the value.
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("\"" + name + "\""), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
+TEST_F(SimulatedUserName, CyrillicWithASpaceIsItsFolder) {
+    const std::string name = "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2";  // ANSI
+    SetName(name);
+    wchar_t user[UNLEN + 1];
+    DWORD size = UNLEN + 1;
+    ASSERT_TRUE(GetUserNameW(user, &size)) << GetLastError();
+    EXPECT_EQ(std::wstring(user), L"\x0418\x0432\x0430\x043D \x041F\x0435\x0442\x0440\x043E\x0432");
+}
+
 // For one test, a machine folder that cannot be created.
 class UnusableMachine : public testing::Test {
 protected:
@@ -333,6 +385,10 @@ TEST_F(UnusableMachine, FunctionsReturnErrorsInsteadOfThrowing) {
 
     wchar_t path[MAX_PATH] = {};
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
+    wchar_t user[UNLEN + 1];
+    DWORD size = UNLEN + 1;
+    EXPECT_FALSE(GetUserNameW(user, &size));
+    EXPECT_LAST_ERROR(ERROR_NO_SUCH_USER);
 
     std::wstring commandLine = L"varnex-no-such-program.exe";
     STARTUPINFOW startup{};

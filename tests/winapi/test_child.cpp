@@ -1,35 +1,111 @@
 // The program the process tests start. The first argument picks what it does:
-//   args A B ...  prints each further argument as [A][B]...
+//   args A B ...  prints each further argument as [A][B]... in UTF-8
+//   name          prints its own program name (argv[0]) as [name]
 //   flood N       writes N bytes to standard output
 //   greet         writes "out" to standard output, then "err" to standard error
 //   drain N       reads standard input to its end
-// and then exits with N (or 0).
+//   exit N        nothing more (N has up to 32 bits, decimal or 0x hexadecimal)
+//   crash         writes to an address no system maps
+//   user          prints what GetUserNameW and SHGetFolderPathW answer
+// and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
+// text (wmain), so that both builds print the same bytes.
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    const char* mode = argc > 1 ? argv[1] : "";
-    const int code = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (std::strcmp(mode, "args") == 0) {
-        for (int i = 2; i < argc; ++i) std::printf("[%s]", argv[i]);
+#include "winapi/windows_api.h"
+
+namespace {
+
+[[noreturn]] void Crash() {
+#ifdef _WIN32
+    // No debugger and no error report: the process ends with the exception's code.
+    SetUnhandledExceptionFilter(
+        [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+#else
+    // A sanitizer's handler would turn the crash into exit code 1.
+    std::signal(SIGSEGV, SIG_DFL);
+#endif
+    // Not null, which the undefined-behaviour sanitizer would stop first: the first page,
+    // which no system maps.
+    volatile int* volatile nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{16});
+    *nowhere = 1;
+    std::abort();
+}
+
+void PrintUser() {
+    wchar_t name[UNLEN + 1];
+    DWORD size = UNLEN + 1;
+    if (GetUserNameW(name, &size)) {
+        std::printf("[user]");
+    } else {
+        std::printf("[user error %lu]", static_cast<unsigned long>(GetLastError()));
+    }
+    wchar_t path[MAX_PATH];
+    const HRESULT found =
+        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+    std::printf("[appdata 0x%08lX]", static_cast<unsigned long>(static_cast<DWORD>(found)));
+}
+
+UINT Run(const std::vector<std::string>& argv) {
+    const std::string mode = argv.size() > 1 ? argv[1] : "";
+    const UINT code =
+        argv.size() > 2 ? static_cast<UINT>(std::strtoul(argv[2].c_str(), nullptr, 0)) : 0;
+    if (mode == "args") {
+        for (std::size_t i = 2; i < argv.size(); ++i) std::printf("[%s]", argv[i].c_str());
         return 0;
     }
-    if (std::strcmp(mode, "flood") == 0) {
-        for (int i = 0; i < code; ++i) std::putchar('x');
+    if (mode == "name") {
+        std::printf("[%s]", argv[0].c_str());
         return 0;
     }
-    if (std::strcmp(mode, "greet") == 0) {
+    if (mode == "flood") {
+        for (UINT i = 0; i < code; ++i) std::putchar('x');
+        return 0;
+    }
+    if (mode == "greet") {
         std::fputs("out", stdout);
         std::fflush(stdout);
         std::fputs("err", stderr);
         return 0;
     }
-    if (std::strcmp(mode, "drain") == 0) {
+    if (mode == "drain") {
         while (std::getchar() != EOF) {
         }
         return code;
     }
-    if (std::strcmp(mode, "exit") == 0) return code;
+    if (mode == "crash") Crash();
+    if (mode == "user") {
+        PrintUser();
+        return 0;
+    }
+    if (mode == "exit") return code;
     return 100;
 }
+
+[[noreturn]] void End(UINT code) {
+    std::fflush(stdout);
+    ExitProcess(code);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), size, nullptr, nullptr);
+        utf8.resize(std::strlen(utf8.c_str()));
+        arguments.push_back(utf8);
+    }
+    End(Run(arguments));
+}
+#else
+int main(int argc, char** argv) { End(Run(std::vector<std::string>(argv, argv + argc))); }
+#endif

@@ -4,6 +4,8 @@
 #include "winapi/standin/base.h"
 
 using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using PSIZE_T = SIZE_T*;
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -57,6 +59,19 @@ struct STARTUPINFOW {
 };
 using LPSTARTUPINFOW = STARTUPINFOW*;
 
+// Attributes for a new process, kept in memory the caller provides, of the size
+// InitializeProcThreadAttributeList asks for. The layout is the stand-in's own.
+struct PROC_THREAD_ATTRIBUTE_LIST;
+using PPROC_THREAD_ATTRIBUTE_LIST = PROC_THREAD_ATTRIBUTE_LIST*;
+using LPPROC_THREAD_ATTRIBUTE_LIST = PROC_THREAD_ATTRIBUTE_LIST*;
+
+// CreateProcessW takes one when dwCreationFlags has EXTENDED_STARTUPINFO_PRESENT.
+struct STARTUPINFOEXW {
+    STARTUPINFOW StartupInfo;
+    LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeList;
+};
+using LPSTARTUPINFOEXW = STARTUPINFOEXW*;
+
 struct PROCESS_INFORMATION {
     HANDLE hProcess;
     HANDLE hThread;
@@ -88,6 +103,7 @@ constexpr int SW_MINIMIZE = 6;
 constexpr int SW_SHOWDEFAULT = 10;
 
 constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
+constexpr DWORD EXTENDED_STARTUPINFO_PRESENT = 0x00080000;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
 constexpr DWORD HANDLE_FLAG_INHERIT = 0x00000001;
@@ -109,8 +125,31 @@ BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 
-// Programs are files of the simulated machine ("C:\\...") or of the host: a script runs
-// through its "#!" interpreter, an ELF file directly; the run bit is not needed.
+// Attribute lists. The one attribute known is PROC_THREAD_ATTRIBUTE_HANDLE_LIST: the
+// handles the new process inherits, none other. They must be inheritable, and
+// CreateProcessW must be asked to inherit handles; else it fails with
+// ERROR_INVALID_PARAMETER. The list keeps lpValue itself, which must stay valid until
+// the list is deleted. Reserved parameters must be zero (ERROR_INVALID_PARAMETER).
+constexpr DWORD_PTR PROC_THREAD_ATTRIBUTE_HANDLE_LIST = 0x00020002;
+
+// Too small a list (or none) fails with ERROR_INSUFFICIENT_BUFFER and the size needed.
+BOOL WINAPI InitializeProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeList,
+                                              DWORD dwAttributeCount, DWORD dwFlags,
+                                              PSIZE_T lpSize);
+// An unknown attribute: ERROR_NOT_SUPPORTED; a handle list whose size is not a multiple
+// of a handle's: ERROR_BAD_LENGTH; more attributes than the list was made for:
+// ERROR_GEN_FAILURE; an attribute given twice: ERROR_OBJECT_NAME_EXISTS.
+BOOL WINAPI UpdateProcThreadAttribute(LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeList, DWORD dwFlags,
+                                      DWORD_PTR Attribute, PVOID lpValue, SIZE_T cbSize,
+                                      PVOID lpPreviousValue, PSIZE_T lpReturnSize);
+void WINAPI DeleteProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeList);
+
+// Programs are files of the simulated machine, found by the stand-in's one path rule
+// ("C:\\..." on its drive; of the host only the drive's folder and the running program's
+// own folder; elsewhere ERROR_PATH_NOT_FOUND). A script runs through its "#!"
+// interpreter, an ELF file directly; the run bit is not needed. A missing program is
+// ERROR_PATH_NOT_FOUND when lpApplicationName names it in a missing folder, and
+// ERROR_FILE_NOT_FOUND when it comes from the command line.
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                            LPSECURITY_ATTRIBUTES lpProcessAttributes,
                            LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
@@ -129,3 +168,9 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
 // The pseudo handle of the calling process; closing it does nothing.
 HANDLE WINAPI GetCurrentProcess();
+
+// Ends the calling process (running its exit handlers, as the C runtime's exit does)
+// with a code of 32 bits: a parent that started it through the stand-in reads the code
+// from the exit-code channel (see the README); the host exit status is the code when
+// it fits in 8 bits, else 255.
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);

@@ -111,7 +111,8 @@ BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS Toke
                                 LPVOID TokenInformation, DWORD TokenInformationLength,
                                 PDWORD ReturnLength);
 
-// The running program's path as a host path (only the NULL module is known).
+// The running program's path as a host path (only the NULL module is known). Its folder
+// is one the stand-in's functions accept, as the drive's folder is.
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 // The shell: the verbs "open" and "runas" start a program as CreateProcessW does (no

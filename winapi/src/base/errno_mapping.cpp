@@ -45,4 +45,13 @@ DWORD ErrorFromErrno(int number) {
     }
 }
 
+DWORD ErrorForPath(int number, const std::filesystem::path& path) {
+    if (number != ENOENT) return ErrorFromErrno(number);
+    std::error_code ignored;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    return std::filesystem::is_directory(folder, ignored) ? ERROR_FILE_NOT_FOUND
+                                                          : ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace Varnex::WinApi

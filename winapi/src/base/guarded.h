@@ -4,6 +4,7 @@
 #pragma once
 
 #include <new>
+#include <optional>
 
 #include "winapi/standin/base.h"
 
@@ -20,6 +21,20 @@ DWORD Guarded(DWORD otherwise, const Work& work) noexcept {
     } catch (...) {
         return otherwise;
     }
+}
+
+// The body of a Windows function that reports failures through the last error: what
+// `work` returns, or, when it throws, `failure` with the last error Guarded gives.
+template <class Result, class Work>
+Result GuardedCall(Result failure, DWORD otherwise, const Work& work) noexcept {
+    std::optional<Result> result;
+    const DWORD error = Guarded(otherwise, [&] {
+        result = work();
+        return ERROR_SUCCESS;
+    });
+    if (error == ERROR_SUCCESS) return *result;
+    SetLastError(error);
+    return failure;
 }
 
 }  // namespace Varnex::WinApi

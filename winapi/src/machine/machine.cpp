@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "winapi/src/machine/windows_path.h"
 #include "winapi/src/registry/registry_store.h"
 
 namespace fs = std::filesystem;
@@ -40,18 +44,36 @@ std::optional<HostUser> CurrentHostUser() {
     return HostUser{found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : ""};
 }
 
-fs::path DefaultRoot() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-        return fs::path(data) / "varnex" / "machine";
-    }
-    std::string home;
-    if (const char* variable = std::getenv("HOME"); variable && *variable) {
-        home = variable;
-    } else {
-        const auto user = CurrentHostUser();
-        home = user && !user->home.empty() ? user->home : "/tmp";
-    }
-    return fs::path(home) / ".local" / "share" / "varnex" / "machine";
+// Once per name and process, so that a program asking again and again says it once.
+void ReportUnusableUserName(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!reported.insert(name).second) return;
+    std::fprintf(stderr,
+                 "varnex: the user name \"%s\" (USERNAME of HKCU\\Volatile Environment, else "
+                 "the login name) cannot be a folder name; the user's name and folders are "
+                 "unavailable\n",
+                 name.c_str());
+}
+
+// Once per process: every call that needs the machine fails the same way.
+void ReportNoRoot() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::fputs(
+            "varnex: no folder for the simulated Windows machine (no VARNEX_MACHINE, "
+            "XDG_DATA_HOME or HOME, and no home in the password database): set "
+            "VARNEX_MACHINE or HOME\n",
+            stderr);
+    });
+}
+
+const char* Variable(const char* name) { return std::getenv(name); }
+
+std::string AccountHome() {
+    const auto user = CurrentHostUser();
+    return user ? user->home : std::string();
 }
 
 // Populates a new machine folder once. Several processes may start on the same new
@@ -82,9 +104,29 @@ void Provision(const fs::path& root) {
 
 }  // namespace
 
+std::optional<fs::path> ChooseRoot(const std::function<const char*(const char*)>& variable,
+                                   const std::function<std::string()>& accountHome) {
+    const auto set = [&](const char* name) -> std::optional<std::string> {
+        const char* value = variable(name);
+        if (value && *value) return std::string(value);
+        return std::nullopt;
+    };
+    if (const auto machine = set("VARNEX_MACHINE")) return fs::path(*machine);
+    const fs::path underData = fs::path("varnex") / "machine";
+    if (const auto data = set("XDG_DATA_HOME")) return fs::path(*data) / underData;
+    std::string home = set("HOME").value_or(std::string());
+    if (home.empty()) home = accountHome();
+    if (home.empty()) return std::nullopt;
+    return fs::path(home) / ".local" / "share" / underData;
+}
+
 fs::path Root() {
-    const char* configured = std::getenv("VARNEX_MACHINE");
-    const fs::path root = (configured && *configured) ? fs::path(configured) : DefaultRoot();
+    const auto chosen = ChooseRoot(Variable, AccountHome);
+    if (!chosen) {
+        ReportNoRoot();
+        throw std::runtime_error("no folder for the simulated Windows machine");
+    }
+    const fs::path& root = *chosen;
 
     static std::mutex lock;
     static fs::path provisioned;
@@ -100,40 +142,23 @@ fs::path RegistryFolder() { return Root() / "registry"; }
 
 fs::path DriveC() { return Root() / "drive_c"; }
 
-fs::path HostPath(const std::string& windowsPath) {
-    const bool onDriveC = windowsPath.size() >= 2 &&
-                          (windowsPath[0] == 'C' || windowsPath[0] == 'c') && windowsPath[1] == ':';
-    if (!onDriveC) return fs::u8path(windowsPath);
-    fs::path result = DriveC();
-    std::string component;
-    auto flush = [&] {
-        if (!component.empty()) result /= fs::u8path(component);
-        component.clear();
-    };
-    for (std::size_t i = 2; i < windowsPath.size(); ++i) {
-        const char c = windowsPath[i];
-        if (c == '\\' || c == '/') {
-            flush();
-        } else {
-            component += c;
-        }
+std::optional<std::string> UserName() {
+    Root();  // the name is the machine's: without one there is none (this throws)
+    auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser, "Volatile Environment",
+                                          "USERNAME");
+    if (!name) {
+        const auto user = CurrentHostUser();
+        name = user && !user->name.empty() ? user->name : "user";
     }
-    flush();
-    return result;
+    if (WindowsPath::IsPlainName(*name)) return name;
+    ReportUnusableUserName(*name);
+    return std::nullopt;
 }
 
-std::string UserName() {
-    if (auto name = RegistryStore::ReadString(RegistryStore::Hive::CurrentUser,
-                                              "Volatile Environment", "USERNAME");
-        name && !name->empty()) {
-        return *name;
-    }
-    if (const auto user = CurrentHostUser(); user && !user->name.empty()) return user->name;
-    return "user";
-}
-
-fs::path RoamingAppData() {
-    fs::path folder = DriveC() / "users" / fs::u8path(UserName()) / "AppData" / "Roaming";
+std::optional<fs::path> RoamingAppData() {
+    const auto name = UserName();
+    if (!name) return std::nullopt;
+    fs::path folder = DriveC() / "users" / fs::u8path(*name) / "AppData" / "Roaming";
     fs::create_directories(folder);
     return folder;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "winapi/src/base/errno_mapping.h"
+#include "winapi/src/process/exit_code.h"
 #include "winapi/standin/process.h"
 
 namespace Varnex::WinApi {
@@ -47,7 +48,7 @@ void CloseOnExecFromThree() {
 
 // Runs in the new process between fork and exec: only async-signal-safe calls here.
 [[noreturn]] void BecomeChild(const SpawnRequest& request, char* const* arguments,
-                              char* const* environment, int report) {
+                              char* const* environment, int exitCodeChannel, int report) {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -68,17 +69,11 @@ void CloseOnExecFromThree() {
     // Only what Windows would pass on survives the exec.
     CloseOnExecFromThree();
     for (const int descriptor : request.inherited) ::fcntl(descriptor, F_SETFD, 0);
+    ::fcntl(exitCodeChannel, F_SETFD, 0);
 
     if (request.directory && ::chdir(request.directory->c_str()) != 0) ReportAndExit(report);
     ::execve(request.plan.executable.c_str(), arguments, environment);
     ReportAndExit(report);
-}
-
-DWORD ExitCodeOf(int status) {
-    if (WIFEXITED(status)) return static_cast<DWORD>(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return 128 + static_cast<DWORD>(WTERMSIG(status));  // as shells report it
-    return 0xFFFFFFFF;
 }
 
 pid_t WaitForExit(pid_t id, int& status) {
@@ -92,17 +87,25 @@ pid_t WaitForExit(pid_t id, int& status) {
 }  // namespace
 
 std::shared_ptr<ChildProcess> ChildProcess::Start(const SpawnRequest& request, DWORD& error) {
+    auto channel = ExitCode::Channel::Open(error);
+    if (!channel) return nullptr;
+    // What may throw comes before the report pipe and the fork.
+    const std::vector<std::string> environmentText = channel->Environment(request.environment);
+    const std::vector<char*> arguments = Pointers(request.plan.arguments);
+    const std::vector<char*> environment = Pointers(environmentText);
+    auto state = std::make_shared<ExitState>();
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         error = ErrorFromErrno(errno);
         return nullptr;
     }
-    const std::vector<char*> arguments = Pointers(request.plan.arguments);
-    const std::vector<char*> environment = Pointers(request.environment);
     const pid_t id = ::fork();
-    if (id == 0) BecomeChild(request, arguments.data(), environment.data(), report[1]);
+    if (id == 0) {
+        BecomeChild(request, arguments.data(), environment.data(), channel->WriteEnd(), report[1]);
+    }
     const int forkError = errno;
     ::close(report[1]);
+    channel->CloseWriteEnd();
     if (id < 0) {
         ::close(report[0]);
         error = ErrorFromErrno(forkError);
@@ -123,18 +126,19 @@ std::shared_ptr<ChildProcess> ChildProcess::Start(const SpawnRequest& request, D
         return nullptr;
     }
 
-    auto state = std::make_shared<ExitState>();
     try {
-        std::thread([id, state] {
+        std::thread([id, state, channel = std::move(*channel)] {
             int status = 0;
-            const DWORD code = WaitForExit(id, status) == id ? ExitCodeOf(status) : 0xFFFFFFFF;
+            const DWORD code = WaitForExit(id, status) == id
+                                   ? ExitCode::FromWaitStatus(status, channel.Read())
+                                   : 0xFFFFFFFF;
             {
                 std::lock_guard<std::mutex> guard(state->lock);
                 state->code = code;
             }
             state->ended.notify_all();
         }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         ::kill(id, SIGKILL);
         WaitForExit(id, status);
         error = ERROR_NOT_ENOUGH_MEMORY;

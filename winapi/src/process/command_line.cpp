@@ -5,17 +5,18 @@ namespace {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-// The program name: up to the closing quote when it starts with one (no escapes),
-// else up to the first blank.
+// The program name, by the C runtime's rule for argv[0]: up to the first blank outside
+// quotes. Quotes may stand anywhere and are left out; a backslash is a plain character.
 std::wstring ProgramName(std::wstring_view line, std::size_t& i) {
     std::wstring name;
-    if (i < line.size() && line[i] == L'"') {
-        const std::size_t close = line.find(L'"', i + 1);
-        const std::size_t end = close == std::wstring_view::npos ? line.size() : close;
-        name.assign(line.substr(i + 1, end - i - 1));
-        i = close == std::wstring_view::npos ? end : close + 1;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+        if (line[i] == L'"') {
+            quoted = !quoted;
+        } else {
+            name += line[i];
+        }
     }
-    while (i < line.size() && !IsBlank(line[i])) name += line[i++];
     return name;
 }
 

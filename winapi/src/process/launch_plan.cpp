@@ -112,10 +112,7 @@ std::optional<LaunchPlan> PlanLaunch(const fs::path& program,
     }
     const File file(program);
     if (!file.IsOpen()) {
-        const int number = errno;
-        const fs::path folder = program.has_parent_path() ? program.parent_path() : fs::path(".");
-        const bool folderMissing = number == ENOENT && !fs::is_directory(folder, status);
-        error = folderMissing ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(number);
+        error = ErrorForPath(errno, program);
         return std::nullopt;
     }
     const std::string head = file.Head();

@@ -27,8 +27,6 @@ bool WritersGone(int descriptor) {
 
 }  // namespace
 
-PipeEnd::~PipeEnd() { ::close(descriptor_); }
-
 DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD& read) {
     read = 0;
     {
@@ -43,7 +41,7 @@ DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD& read) {
     if (size == 0) return ERROR_SUCCESS;
     ssize_t count;
     do {
-        count = ::read(descriptor_, buffer, size);
+        count = ::read(descriptor_.Get(), buffer, size);
     } while (count < 0 && errno == EINTR);
     if (count < 0) return ErrorFromErrno(errno);
     if (count == 0) return ERROR_BROKEN_PIPE;
@@ -55,10 +53,10 @@ DWORD PipeEnd::Peek(void* buffer, DWORD size, DWORD& copied, DWORD& available) {
     copied = 0;
     available = 0;
     std::lock_guard<std::mutex> guard(lock_);
-    const int waiting = Available(descriptor_);
+    const int waiting = Available(descriptor_.Get());
     if (waiting < 0) return ErrorFromErrno(errno);
     if (pending_.empty() && waiting == 0) {
-        return WritersGone(descriptor_) ? ERROR_BROKEN_PIPE : ERROR_SUCCESS;
+        return WritersGone(descriptor_.Get()) ? ERROR_BROKEN_PIPE : ERROR_SUCCESS;
     }
     if (buffer && size > pending_.size()) {
         if (const DWORD error = FillPending(std::min<std::size_t>(size - pending_.size(), waiting));
@@ -66,7 +64,7 @@ DWORD PipeEnd::Peek(void* buffer, DWORD size, DWORD& copied, DWORD& available) {
             return error;
         }
     }
-    const int rest = std::max(Available(descriptor_), 0);
+    const int rest = std::max(Available(descriptor_.Get()), 0);
     available = static_cast<DWORD>(pending_.size() + static_cast<std::size_t>(rest));
     if (buffer) {
         copied = static_cast<DWORD>(std::min<std::size_t>(size, pending_.size()));
@@ -79,7 +77,7 @@ DWORD PipeEnd::FillPending(std::size_t wanted) {
     std::string chunk(wanted, '\0');
     ssize_t count;
     do {
-        count = ::read(descriptor_, chunk.data(), wanted);
+        count = ::read(descriptor_.Get(), chunk.data(), wanted);
     } while (count < 0 && errno == EINTR);
     if (count < 0) return ErrorFromErrno(errno);
     pending_.append(chunk.data(), static_cast<std::size_t>(count));

@@ -6,17 +6,15 @@
 #include <string>
 
 #include "winapi/src/base/handles.h"
+#include "winapi/src/process/descriptor.h"
 
 namespace Varnex::WinApi {
 
 class PipeEnd final : public Handles::Object {
 public:
-    explicit PipeEnd(int descriptor) : descriptor_(descriptor) {}
-    ~PipeEnd() override;
-    PipeEnd(const PipeEnd&) = delete;
-    PipeEnd& operator=(const PipeEnd&) = delete;
+    explicit PipeEnd(Descriptor&& descriptor) : descriptor_(std::move(descriptor)) {}
 
-    int Descriptor() const { return descriptor_; }
+    int HostDescriptor() const { return descriptor_.Get(); }
 
     // Blocks until some data or the end of the pipe. Returns ERROR_SUCCESS with the bytes
     // read, ERROR_BROKEN_PIPE when every write end has gone, or another error number.
@@ -30,7 +28,7 @@ private:
     // Moves what the descriptor holds now into pending_. Called with lock_ held.
     DWORD FillPending(std::size_t wanted);
 
-    const int descriptor_;
+    const Descriptor descriptor_;
     std::mutex lock_;
     std::string pending_;
 };

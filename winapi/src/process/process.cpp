@@ -3,14 +3,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/machine/machine.h"
+#include "winapi/src/process/attribute_list.h"
 #include "winapi/src/process/child_process.h"
 #include "winapi/src/process/command_line.h"
+#include "winapi/src/process/descriptor.h"
+#include "winapi/src/process/exit_code.h"
 #include "winapi/src/process/pipe_end.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
@@ -22,6 +28,22 @@ using namespace Varnex::WinApi;
 
 namespace {
 
+// The simulated machine may fail to come up (its folder cannot be written); that, like
+// running out of memory, is a failure to start, not an exception for the caller.
+constexpr DWORD MachineMissing = ERROR_PATH_NOT_FOUND;
+
+// Handles for two objects, or none when the second cannot be made.
+std::pair<HANDLE, HANDLE> AddBoth(std::shared_ptr<Handles::Object> first,
+                                  std::shared_ptr<Handles::Object> second, bool inheritable) {
+    const HANDLE firstHandle = Handles::Add(std::move(first), inheritable);
+    try {
+        return {firstHandle, Handles::Add(std::move(second), inheritable)};
+    } catch (...) {
+        Handles::Remove(firstHandle);
+        throw;
+    }
+}
+
 // What CreateProcessA and CreateProcessW ask for, their text already converted to
 // Unicode.
 struct ProcessCall {
@@ -32,31 +54,33 @@ struct ProcessCall {
     std::optional<std::string> directory;                 // UTF-8
     bool useStandardHandles = false;
     HANDLE standardHandles[3] = {};
+    std::optional<std::vector<HANDLE>> handleList;  // PROC_THREAD_ATTRIBUTE_HANDLE_LIST
 };
 
-bool HasExtension(const fs::path& path) {
-    return path.filename().string().find('.') != std::string::npos;
-}
-
 // Windows adds ".exe" to a program name without an extension.
-fs::path WithExe(fs::path path) {
-    if (!HasExtension(path)) path += ".exe";
-    return path;
+std::string WithExe(std::string name) {
+    const std::size_t folderEnd = name.find_last_of("\\/");
+    const std::size_t nameStart = folderEnd == std::string::npos ? 0 : folderEnd + 1;
+    if (name.find('.', nameStart) == std::string::npos) name += ".exe";
+    return name;
 }
 
-// A program named without a folder is looked for where Windows looks: the caller's
-// own folder, the current folder, the system folders.
-fs::path ResolveProgram(const std::string& name) {
-    if (name.find_first_of("\\/:") != std::string::npos) return WithExe(Machine::HostPath(name));
+// A program named without a folder is looked for where Windows looks: the caller's own
+// folder, the current folder, the system folders.
+std::optional<fs::path> ResolveProgram(const std::string& name, DWORD& error) {
+    const std::string program = WithExe(name);
+    if (name.find_first_of("\\/:") != std::string::npos) return Machine::HostPath(program, error);
     std::error_code ignored;
     const fs::path self = fs::read_symlink("/proc/self/exe", ignored);
-    const fs::path windows = Machine::DriveC() / "Windows";
-    for (const fs::path& folder :
-         {self.parent_path(), fs::path("."), windows / "System32", windows}) {
-        const fs::path candidate = folder / WithExe(fs::u8path(name));
-        if (fs::is_regular_file(candidate, ignored)) return candidate;
+    for (const std::string& candidate :
+         {(self.parent_path() / fs::u8path(program)).u8string(), program,
+          "C:\\Windows\\System32\\" + program, "C:\\Windows\\" + program}) {
+        DWORD refused = ERROR_SUCCESS;
+        const auto path = Machine::HostPath(candidate, refused);
+        if (path && fs::is_regular_file(*path, ignored)) return path;
     }
-    return WithExe(fs::u8path(name));
+    error = ERROR_FILE_NOT_FOUND;
+    return std::nullopt;
 }
 
 std::vector<std::string> CallerEnvironment() {
@@ -91,16 +115,36 @@ std::optional<std::vector<std::string>> EnvironmentBlock(const void* block, DWOR
     return environment;
 }
 
-// Descriptors the child gets: the standard streams (a missing one reads and writes
-// nothing) and, when handles are inherited, every inheritable pipe end.
+using Objects = std::vector<std::shared_ptr<Handles::Object>>;
+
+// What the child inherits: nothing unless it inherits handles; then what every
+// inheritable handle refers to, or with a handle list what the listed handles refer to.
+// Nothing, for ERROR_INVALID_PARAMETER, when a list comes without inheritance or names a
+// handle that is not inheritable.
+std::optional<Objects> InheritedObjects(const ProcessCall& call) {
+    if (!call.inheritHandles) return call.handleList ? std::nullopt : std::optional(Objects());
+    Objects inheritable = Handles::InheritableObjects();
+    if (!call.handleList) return inheritable;
+    Objects listed;
+    for (const HANDLE handle : *call.handleList) {
+        auto object = Handles::Find(handle);
+        if (!object ||
+            std::find(inheritable.begin(), inheritable.end(), object) == inheritable.end()) {
+            return std::nullopt;
+        }
+        listed.push_back(std::move(object));
+    }
+    return listed;
+}
+
+// Descriptors the child gets: those of the inherited pipe ends, and its standard streams
+// (one that is not inherited reads and writes nothing).
 class Inheritance {
 public:
-    Inheritance(const ProcessCall& call, SpawnRequest& request) {
-        std::vector<std::shared_ptr<Handles::Object>> inheritable;
-        if (call.inheritHandles) inheritable = Handles::InheritableObjects();
-        for (const auto& object : inheritable) {
+    Inheritance(const ProcessCall& call, const Objects& inherited, SpawnRequest& request) {
+        for (const auto& object : inherited) {
             if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object)) {
-                request.inherited.push_back(pipe->Descriptor());
+                request.inherited.push_back(pipe->HostDescriptor());
                 kept_.push_back(pipe);
             }
         }
@@ -108,29 +152,27 @@ public:
         for (int i = 0; i < 3; ++i) {
             const auto object = Handles::Find(call.standardHandles[i]);
             const auto pipe = std::dynamic_pointer_cast<PipeEnd>(object);
-            const bool passed = pipe && std::find(inheritable.begin(), inheritable.end(), object) !=
-                                            inheritable.end();
-            request.standardStreams[i] = passed ? pipe->Descriptor() : NullDevice();
+            const bool passed =
+                pipe && std::find(inherited.begin(), inherited.end(), object) != inherited.end();
+            request.standardStreams[i] = passed ? pipe->HostDescriptor() : NullDevice();
         }
     }
-    ~Inheritance() {
-        if (nullDevice_ >= 0) ::close(nullDevice_);
-    }
-    Inheritance(const Inheritance&) = delete;
-    Inheritance& operator=(const Inheritance&) = delete;
 
 private:
     int NullDevice() {
-        if (nullDevice_ < 0) nullDevice_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        return nullDevice_;
+        if (nullDevice_.Get() < 0) {
+            nullDevice_ = Descriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
+        }
+        return nullDevice_.Get();
     }
 
     std::vector<std::shared_ptr<PipeEnd>> kept_;  // open until the child has its copies
-    int nullDevice_ = -1;
+    Descriptor nullDevice_;
 };
 
 BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
-    if (!information || (!call.application && !call.commandLine)) {
+    const auto inherited = InheritedObjects(call);
+    if (!information || (!call.application && !call.commandLine) || !inherited) {
         return Fail(ERROR_INVALID_PARAMETER);
     }
     std::vector<std::wstring> wideArguments;
@@ -147,36 +189,36 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
     }
     if (arguments.front().empty() && !call.application) return Fail(ERROR_FILE_NOT_FOUND);
 
-    const fs::path program =
-        call.application ? Machine::HostPath(*call.application) : ResolveProgram(arguments.front());
     DWORD error = ERROR_SUCCESS;
-    auto plan = PlanLaunch(program, arguments, error);
-    if (!plan) return Fail(error);
+    const auto program = call.application ? Machine::HostPath(*call.application, error)
+                                          : ResolveProgram(arguments.front(), error);
+    if (!program) return Fail(error);
+    auto plan = PlanLaunch(*program, arguments, error);
+    if (!plan) {
+        // A program taken from the command line is not found, whichever part of its path
+        // is missing.
+        const bool fromCommandLine = !call.application;
+        if (fromCommandLine && error == ERROR_PATH_NOT_FOUND) error = ERROR_FILE_NOT_FOUND;
+        return Fail(error);
+    }
 
     SpawnRequest request{
         std::move(*plan), call.environment.value_or(CallerEnvironment()), {}, {}, {}};
     if (call.directory) {
-        request.directory = Machine::HostPath(*call.directory);
+        request.directory = Machine::HostPath(*call.directory, error);
+        if (!request.directory) return Fail(error);
         std::error_code ignored;
         if (!fs::is_directory(*request.directory, ignored)) return Fail(ERROR_DIRECTORY);
     }
-    const Inheritance inheritance(call, request);
+    const Inheritance inheritance(call, *inherited, request);
     const auto child = ChildProcess::Start(request, error);
     if (!child) return Fail(error);
-    information->hProcess = Handles::Add(child);
-    information->hThread = Handles::Add(child);
+    // A process cannot be taken back once started: should its handles fail, it runs on
+    // unobserved and its own thread reaps it.
+    std::tie(information->hProcess, information->hThread) = AddBoth(child, child, false);
     information->dwProcessId = child->Id();
     information->dwThreadId = child->Id();
     return TRUE;
-}
-
-// The simulated machine may fail to come up (its folder cannot be written); that, like
-// running out of memory, is a failure to start, not an exception for the caller.
-BOOL StartProcess(const ProcessCall& call, LPPROCESS_INFORMATION information) {
-    const DWORD error = Guarded(ERROR_PATH_NOT_FOUND, [&] {
-        return Start(call, information) ? ERROR_SUCCESS : GetLastError();
-    });
-    return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
 template <class StartupInfo>
@@ -192,48 +234,59 @@ void TakeStandardHandles(const StartupInfo* startup, ProcessCall& call) {
 
 BOOL WINAPI CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES attributes,
                        DWORD) {
-    if (!hReadPipe || !hWritePipe) return Fail(ERROR_INVALID_PARAMETER);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
-    const bool inheritable = attributes && attributes->bInheritHandle;
-    *hReadPipe = Handles::Add(std::make_shared<PipeEnd>(ends[0]), inheritable);
-    *hWritePipe = Handles::Add(std::make_shared<PipeEnd>(ends[1]), inheritable);
-    return TRUE;
+    return GuardedCall(FALSE, ERROR_NOT_ENOUGH_MEMORY, [&] {
+        if (!hReadPipe || !hWritePipe) return Fail(ERROR_INVALID_PARAMETER);
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
+        Descriptor readEnd(ends[0]);
+        Descriptor writeEnd(ends[1]);
+        const bool inheritable = attributes && attributes->bInheritHandle;
+        std::tie(*hReadPipe, *hWritePipe) =
+            AddBoth(std::make_shared<PipeEnd>(std::move(readEnd)),
+                    std::make_shared<PipeEnd>(std::move(writeEnd)), inheritable);
+        return TRUE;
+    });
 }
 
 BOOL WINAPI SetHandleInformation(HANDLE handle, DWORD dwMask, DWORD dwFlags) {
-    if (!Handles::Find(handle)) return Fail(ERROR_INVALID_HANDLE);
-    if (dwMask & HANDLE_FLAG_INHERIT) {
-        Handles::SetInheritable(handle, (dwFlags & HANDLE_FLAG_INHERIT) != 0);
-    }
-    return TRUE;
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (!Handles::Find(handle)) return Fail(ERROR_INVALID_HANDLE);
+        if (dwMask & HANDLE_FLAG_INHERIT) {
+            Handles::SetInheritable(handle, (dwFlags & HANDLE_FLAG_INHERIT) != 0);
+        }
+        return TRUE;
+    });
 }
 
 BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
                           LPDWORD lpBytesRead, LPDWORD lpTotalBytesAvail,
                           LPDWORD lpBytesLeftThisMessage) {
-    const auto pipe = Handles::FindAs<PipeEnd>(hNamedPipe);
-    if (!pipe) return Fail(ERROR_INVALID_HANDLE);
-    DWORD copied = 0;
-    DWORD available = 0;
-    if (const DWORD error = pipe->Peek(lpBuffer, nBufferSize, copied, available);
-        error != ERROR_SUCCESS) {
-        return Fail(error);
-    }
-    if (lpBytesRead) *lpBytesRead = copied;
-    if (lpTotalBytesAvail) *lpTotalBytesAvail = available;
-    if (lpBytesLeftThisMessage) *lpBytesLeftThisMessage = 0;
-    return TRUE;
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        const auto pipe = Handles::FindAs<PipeEnd>(hNamedPipe);
+        if (!pipe) return Fail(ERROR_INVALID_HANDLE);
+        DWORD copied = 0;
+        DWORD available = 0;
+        if (const DWORD error = pipe->Peek(lpBuffer, nBufferSize, copied, available);
+            error != ERROR_SUCCESS) {
+            return Fail(error);
+        }
+        if (lpBytesRead) *lpBytesRead = copied;
+        if (lpTotalBytesAvail) *lpTotalBytesAvail = available;
+        if (lpBytesLeftThisMessage) *lpBytesLeftThisMessage = 0;
+        return TRUE;
+    });
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
-    if (lpOverlapped || !lpNumberOfBytesRead) return Fail(ERROR_INVALID_PARAMETER);
-    *lpNumberOfBytesRead = 0;
-    const auto pipe = Handles::FindAs<PipeEnd>(hFile);
-    if (!pipe) return Fail(ERROR_INVALID_HANDLE);
-    const DWORD error = pipe->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead);
-    return error == ERROR_SUCCESS ? TRUE : Fail(error);
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (lpOverlapped || !lpNumberOfBytesRead) return Fail(ERROR_INVALID_PARAMETER);
+        *lpNumberOfBytesRead = 0;
+        const auto pipe = Handles::FindAs<PipeEnd>(hFile);
+        if (!pipe) return Fail(ERROR_INVALID_HANDLE);
+        const DWORD error = pipe->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead);
+        return error == ERROR_SUCCESS ? TRUE : Fail(error);
+    });
 }
 
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
@@ -241,17 +294,19 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
                            LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
                            LPSTARTUPINFOA lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
-    ProcessCall call;
-    if (lpApplicationName) call.application = Text::AnsiToUtf8(lpApplicationName);
-    if (lpCommandLine) {
-        call.commandLine =
-            Text::Utf8ToWide(Text::AnsiToUtf8(lpCommandLine)).value_or(std::wstring());
-    }
-    call.inheritHandles = bInheritHandles != FALSE;
-    call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
-    if (lpCurrentDirectory) call.directory = Text::AnsiToUtf8(lpCurrentDirectory);
-    TakeStandardHandles(lpStartupInfo, call);
-    return StartProcess(call, lpProcessInformation);
+    return GuardedCall(FALSE, MachineMissing, [&] {
+        ProcessCall call;
+        if (lpApplicationName) call.application = Text::AnsiToUtf8(lpApplicationName);
+        if (lpCommandLine) {
+            call.commandLine =
+                Text::Utf8ToWide(Text::AnsiToUtf8(lpCommandLine)).value_or(std::wstring());
+        }
+        call.inheritHandles = bInheritHandles != FALSE;
+        call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
+        if (lpCurrentDirectory) call.directory = Text::AnsiToUtf8(lpCurrentDirectory);
+        TakeStandardHandles(lpStartupInfo, call);
+        return Start(call, lpProcessInformation);
+    });
 }
 
 BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
@@ -259,46 +314,65 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
                            LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                            LPSTARTUPINFOW lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation) {
-    ProcessCall call;
-    if (lpApplicationName) {
-        call.application = Text::WideToUtf8(lpApplicationName);
-        if (!call.application) return Fail(ERROR_INVALID_PARAMETER);
-    }
-    if (lpCommandLine) call.commandLine = std::wstring(lpCommandLine);
-    call.inheritHandles = bInheritHandles != FALSE;
-    call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
-    if (lpCurrentDirectory) {
-        call.directory = Text::WideToUtf8(lpCurrentDirectory);
-        if (!call.directory) return Fail(ERROR_INVALID_PARAMETER);
-    }
-    TakeStandardHandles(lpStartupInfo, call);
-    return StartProcess(call, lpProcessInformation);
+    return GuardedCall(FALSE, MachineMissing, [&] {
+        ProcessCall call;
+        if (lpApplicationName) {
+            call.application = Text::WideToUtf8(lpApplicationName);
+            if (!call.application) return Fail(ERROR_INVALID_PARAMETER);
+        }
+        if (lpCommandLine) call.commandLine = std::wstring(lpCommandLine);
+        call.inheritHandles = bInheritHandles != FALSE;
+        call.environment = EnvironmentBlock(lpEnvironment, dwCreationFlags);
+        if (lpCurrentDirectory) {
+            call.directory = Text::WideToUtf8(lpCurrentDirectory);
+            if (!call.directory) return Fail(ERROR_INVALID_PARAMETER);
+        }
+        TakeStandardHandles(lpStartupInfo, call);
+        if (lpStartupInfo && (dwCreationFlags & EXTENDED_STARTUPINFO_PRESENT)) {
+            const auto* extended = reinterpret_cast<const STARTUPINFOEXW*>(lpStartupInfo);
+            if (extended->lpAttributeList) {
+                call.handleList = AttributeList::HandleList(*extended->lpAttributeList);
+            }
+        }
+        return Start(call, lpProcessInformation);
+    });
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-    const auto process = Handles::FindAs<ChildProcess>(hHandle);
-    if (!process) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
-    return process->Wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return GuardedCall(WAIT_FAILED, ERROR_INVALID_HANDLE, [&] {
+        const auto process = Handles::FindAs<ChildProcess>(hHandle);
+        if (!process) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        return process->Wait(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    });
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
-    if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER);
-    if (hProcess == GetCurrentProcess()) {
-        *lpExitCode = STILL_ACTIVE;
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER);
+        if (hProcess == GetCurrentProcess()) {
+            *lpExitCode = STILL_ACTIVE;
+            return TRUE;
+        }
+        const auto process = Handles::FindAs<ChildProcess>(hProcess);
+        if (!process) return Fail(ERROR_INVALID_HANDLE);
+        *lpExitCode = process->ExitCode().value_or(STILL_ACTIVE);
         return TRUE;
-    }
-    const auto process = Handles::FindAs<ChildProcess>(hProcess);
-    if (!process) return Fail(ERROR_INVALID_HANDLE);
-    *lpExitCode = process->ExitCode().value_or(STILL_ACTIVE);
-    return TRUE;
+    });
 }
 
 HANDLE WINAPI GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
 
+void WINAPI ExitProcess(UINT uExitCode) {
+    ExitCode::Report(uExitCode);
+    std::exit(uExitCode <= 255 ? static_cast<int>(uExitCode) : 255);
+}
+
 BOOL WINAPI CloseHandle(HANDLE handle) {
-    if (handle == GetCurrentProcess()) return TRUE;
-    return Handles::Remove(handle) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        if (handle == GetCurrentProcess()) return TRUE;
+        return Handles::Remove(handle) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+    });
 }

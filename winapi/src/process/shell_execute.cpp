@@ -2,7 +2,10 @@
 #include <cwctype>
 #include <string>
 
+#include "winapi/src/base/guarded.h"
 #include "winapi/windows_api.h"
+
+using Varnex::WinApi::GuardedCall;
 
 namespace {
 
@@ -34,23 +37,25 @@ INT_PTR ShellError(DWORD error) {
 
 HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                                LPCWSTR lpDirectory, INT nShowCmd) {
-    if (!lpFile || !*lpFile) return Result(SE_ERR_FNF);
-    if (lpOperation && !SameVerb(lpOperation, L"open") && !SameVerb(lpOperation, L"runas")) {
-        return Result(SE_ERR_NOASSOC);
-    }
-    std::wstring commandLine = L"\"" + std::wstring(lpFile) + L"\"";
-    if (lpParameters && *lpParameters) commandLine += L" " + std::wstring(lpParameters);
+    return GuardedCall(Result(SE_ERR_OOM), ERROR_NOT_ENOUGH_MEMORY, [&] {
+        if (!lpFile || !*lpFile) return Result(SE_ERR_FNF);
+        if (lpOperation && !SameVerb(lpOperation, L"open") && !SameVerb(lpOperation, L"runas")) {
+            return Result(SE_ERR_NOASSOC);
+        }
+        std::wstring commandLine = L"\"" + std::wstring(lpFile) + L"\"";
+        if (lpParameters && *lpParameters) commandLine += L" " + std::wstring(lpParameters);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(nShowCmd);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(lpFile, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        lpDirectory, &startup, &process)) {
-        return Result(ShellError(GetLastError()));
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return Result(42);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(nShowCmd);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(lpFile, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            lpDirectory, &startup, &process)) {
+            return Result(ShellError(GetLastError()));
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return Result(42);
+    });
 }

@@ -57,50 +57,50 @@ int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 }
 
 HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
-    if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return E_INVALIDARG;
-    std::optional<std::wstring> path;
-    const DWORD error = Guarded(ERROR_PATH_NOT_FOUND, [&] {
-        path = Text::Utf8ToWide(Machine::RoamingAppData().u8string());
-        return ERROR_SUCCESS;
+    return GuardedCall(E_FAIL, ERROR_PATH_NOT_FOUND, [&] {
+        if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return E_INVALIDARG;
+        const auto folder = Machine::RoamingAppData();
+        const auto path = folder ? Text::Utf8ToWide(folder->u8string()) : std::nullopt;
+        if (!path || path->size() >= MAX_PATH) return E_FAIL;
+        std::wcscpy(pszPath, path->c_str());
+        return S_OK;
     });
-    if (error != ERROR_SUCCESS || !path || path->size() >= MAX_PATH) return E_FAIL;
-    std::wcscpy(pszPath, path->c_str());
-    return S_OK;
 }
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
-    if (!pcbBuffer) return Fail(ERROR_INVALID_PARAMETER);
-    std::optional<std::wstring> name;
-    const DWORD error = Guarded(ERROR_NO_SUCH_USER, [&] {
-        name = Text::Utf8ToWide(Machine::UserName());
-        return name ? ERROR_SUCCESS : ERROR_NO_SUCH_USER;
-    });
-    if (error != ERROR_SUCCESS) return Fail(error);
-    const DWORD needed = static_cast<DWORD>(name->size() + 1);
-    if (!lpBuffer || *pcbBuffer < needed) {
+    return GuardedCall(FALSE, ERROR_NO_SUCH_USER, [&] {
+        if (!pcbBuffer) return Fail(ERROR_INVALID_PARAMETER);
+        const auto utf8 = Machine::UserName();
+        const auto name = utf8 ? Text::Utf8ToWide(*utf8) : std::nullopt;
+        if (!name) return Fail(ERROR_NO_SUCH_USER);
+        const DWORD needed = static_cast<DWORD>(name->size() + 1);
+        if (!lpBuffer || *pcbBuffer < needed) {
+            *pcbBuffer = needed;
+            return Fail(ERROR_INSUFFICIENT_BUFFER);
+        }
+        std::wcscpy(lpBuffer, name->c_str());
         *pcbBuffer = needed;
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-    }
-    std::wcscpy(lpBuffer, name->c_str());
-    *pcbBuffer = needed;
-    return TRUE;
+        return TRUE;
+    });
 }
 
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    if (hModule) return Fail(ERROR_MOD_NOT_FOUND);
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const auto path = error ? std::nullopt : Text::Utf8ToWide(self.u8string());
-    if (!path) return Fail(ERROR_MOD_NOT_FOUND);
-    if (!lpFilename || nSize == 0) return Fail(ERROR_INSUFFICIENT_BUFFER);
-    // A path that does not fit is cut to the buffer, terminator included.
-    const DWORD length = static_cast<DWORD>(path->size());
-    const DWORD copied = std::min(length, nSize - 1);
-    std::wmemcpy(lpFilename, path->data(), copied);
-    lpFilename[copied] = L'\0';
-    if (copied < length) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return nSize;
-    }
-    return length;
+    return GuardedCall(DWORD{0}, ERROR_MOD_NOT_FOUND, [&]() -> DWORD {
+        if (hModule) return Fail(ERROR_MOD_NOT_FOUND);
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        const auto path = error ? std::nullopt : Text::Utf8ToWide(self.u8string());
+        if (!path) return Fail(ERROR_MOD_NOT_FOUND);
+        if (!lpFilename || nSize == 0) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        // A path that does not fit is cut to the buffer, terminator included.
+        const DWORD length = static_cast<DWORD>(path->size());
+        const DWORD copied = std::min(length, nSize - 1);
+        std::wmemcpy(lpFilename, path->data(), copied);
+        lpFilename[copied] = L'\0';
+        if (copied < length) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return nSize;
+        }
+        return length;
+    });
 }
