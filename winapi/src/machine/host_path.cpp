@@ -5,7 +5,7 @@
 
 #include "winapi/src/machine/machine.h"
 #include "winapi/src/machine/windows_path.h"
-#include "winapi/src/registry/registry_name.h"
+#include "winapi/src/text/case_folding.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +45,7 @@ std::optional<std::string> EntryNamed(const fs::path& folder, const std::string&
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         std::string candidate = entry->path().filename().u8string();
-        if (RegistryName::Equal(candidate, name)) return candidate;
+        if (Text::CompareIgnoringCase(candidate, name) == 0) return candidate;
     }
     return std::nullopt;
 }
