@@ -1,7 +1,10 @@
 #include "platform/run_and_capture.h"
 
+#include <algorithm>
+
+#include "platform/process_launcher.h"
+#include "platform/scoped_handle.h"
 #include "platform/text_conversion.h"
-#include "winapi/windows_api.h"
 
 namespace Varnex::Platform {
 namespace {
@@ -28,43 +31,27 @@ std::string RunAndCapture(const std::wstring& program, const std::string& argume
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return {};
-    if (!SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
+    KernelHandle readEnd;
+    KernelHandle writeEnd;
+    if (!CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0) ||
+        !SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0)) {
         return {};
     }
 
-    const std::string application = ForwardSlashes(WideToUtf8(program));
-    std::string commandLine = application.substr(application.find_last_of('/') + 1);
-    if (!arguments.empty()) commandLine += " " + arguments;
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(application.c_str(), commandLine.data(), nullptr, nullptr,
-                                        TRUE, 0, nullptr, nullptr, &startup, &process);
+    const std::wstring application = ForwardSlashes(program);
+    CommandLine commandLine(application.substr(application.find_last_of(L'/') + 1));
+    if (!arguments.empty()) commandLine.AddFormed(Utf8ToWide(arguments));
+    StartedProcess child;
+    const std::error_code failed = Launch({application, commandLine, writeEnd.Get()}, child);
     // Only the child holds the write end now: the pipe ends when the child is done.
-    CloseHandle(writeEnd);
-    if (!started) {
-        CloseHandle(readEnd);
-        return {};
-    }
+    writeEnd.Close();
+    if (failed) return {};
 
     std::string output;
-    while (WaitForSingleObject(process.hProcess, DrainInterval) == WAIT_TIMEOUT) {
-        Drain(readEnd, output);
+    while (WaitForSingleObject(child.process.Get(), DrainInterval) == WAIT_TIMEOUT) {
+        Drain(readEnd.Get(), output);
     }
-    Drain(readEnd, output);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(readEnd);
+    Drain(readEnd.Get(), output);
     return output;
 }
 
