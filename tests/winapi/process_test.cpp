@@ -38,6 +38,34 @@ const std::wstring WideIvan = L"\x0418\x0432\x0430\x043D";
 const std::wstring WidePetrov = L"\x041F\x0435\x0442\x0440\x043E\x0432";
 const std::wstring WideReport = L"\x041E\x0442\x0447\x0451\x0442";
 
+// A program whose standard input is a pipe the test writes nothing to: the program cannot
+// see its input end before the test closes `writeEnd`.
+struct HeldInput {
+    BOOL started = FALSE;
+    HANDLE writeEnd = nullptr;
+    PROCESS_INFORMATION process{};
+};
+
+HeldInput StartWithHeldInput(const std::wstring& application, std::wstring commandLine) {
+    HeldInput held;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    if (!CreatePipe(&readEnd, &held.writeEnd, &inheritable, 0)) {
+        ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
+        return held;
+    }
+    EXPECT_TRUE(SetHandleInformation(held.writeEnd, HANDLE_FLAG_INHERIT, 0));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    held.started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  0, nullptr, nullptr, &startup, &held.process);
+    EXPECT_TRUE(held.started) << GetLastError();
+    CloseHandle(readEnd);
+    return held;
+}
+
 TEST(CommandLine, IsSplitByWindowsRules) {
     const struct {
         std::wstring arguments;
@@ -106,22 +134,10 @@ TEST(ExitCode, CrashIsAnAccessViolation) {
 }
 
 TEST(Process, IsStillActiveUntilItsInputEnds) {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
-    ASSERT_TRUE(SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    PROCESS_INFORMATION process{};
     const std::wstring program = ChildProgram();
-    std::wstring commandLine = Quoted(program) + L" drain 3";
-    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, nullptr, &startup, &process))
-        << GetLastError();
-    CloseHandle(readEnd);
+    const HeldInput held = StartWithHeldInput(program, Quoted(program) + L" drain 3");
+    ASSERT_TRUE(held.started);
+    const PROCESS_INFORMATION& process = held.process;
 
     // The child cannot end before its input does.
     DWORD code = 0;
@@ -129,7 +145,7 @@ TEST(Process, IsStillActiveUntilItsInputEnds) {
     ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
 
-    CloseHandle(writeEnd);
+    CloseHandle(held.writeEnd);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeProcess(process.hProcess, &code));
     EXPECT_EQ(code, 3u);
@@ -384,28 +400,16 @@ TEST(ExitCode, IsReadWithoutWaitingForAGrandchildThatKeepsTheChannel) {
               "#!/bin/sh\nexec 3<&0\n"
               "(cat <&3 >/dev/null; echo 9 >&\"$VARNEX_EXIT_CODE_FD\") &\n"
               "echo 7 >&\"$VARNEX_EXIT_CODE_FD\"\n");
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
-    ASSERT_TRUE(SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"keeper";
-    ASSERT_TRUE(CreateProcessW(L"C:\\Tools\\keeper.exe", commandLine.data(), nullptr, nullptr, TRUE,
-                               0, nullptr, nullptr, &startup, &process))
-        << GetLastError();
-    CloseHandle(readEnd);
+    const HeldInput held = StartWithHeldInput(L"C:\\Tools\\keeper.exe", L"keeper");
+    ASSERT_TRUE(held.started);
+    const PROCESS_INFORMATION& process = held.process;
     // A bound far above what the script takes, so that a wait for the grandchild fails
     // the test instead of hanging it.
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &code));
     EXPECT_EQ(code, 7u);
-    CloseHandle(writeEnd);
+    CloseHandle(held.writeEnd);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }
@@ -427,22 +431,13 @@ TEST(Process, LeavesNoZombieWhetherWaitedForOrNot) {
     CloseHandle(waited.hProcess);
 
     // Its handles closed while it still runs; it ends when its input does.
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
-    ASSERT_TRUE(SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0));
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    PROCESS_INFORMATION abandoned{};
-    commandLine = Quoted(program) + L" drain 0";
-    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                               nullptr, nullptr, &startup, &abandoned));
-    CloseHandle(readEnd);
+    const HeldInput held = StartWithHeldInput(program, Quoted(program) + L" drain 0");
+    ASSERT_TRUE(held.started);
+    const PROCESS_INFORMATION& abandoned = held.process;
     CloseHandle(abandoned.hThread);
     CloseHandle(abandoned.hProcess);
     EXPECT_TRUE(Exists(abandoned.dwProcessId));
-    CloseHandle(writeEnd);
+    CloseHandle(held.writeEnd);
     // Nothing waits for it here, so give it ample time to end and be reaped.
     for (int i = 0; i < 1000 && Exists(abandoned.dwProcessId); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
