@@ -65,7 +65,7 @@ TEST(ScopedHandle, RegistryKeyIsClosedWithItsOwner) {
     HKEY raw = nullptr;
     {
         RegistryKeyHandle key;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_READ, key.Receive()), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software", key.Receive()), ERROR_SUCCESS);
         raw = key.Get();
         EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr, nullptr, nullptr),

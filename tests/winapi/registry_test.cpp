@@ -38,6 +38,19 @@ TEST_F(RegistryTest, OpeningAMissingKeyFailsWithFileNotFound) {
               ERROR_FILE_NOT_FOUND);
 }
 
+TEST(RegistryPredefinedKeyTest, NoSubKeyGivesThePredefinedHandleItself) {
+    for (HKEY predefined : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        for (const char* subKey : {static_cast<const char*>(nullptr), ""}) {
+            HKEY opened = nullptr;
+            EXPECT_EQ(RegOpenKeyExA(predefined, subKey, 0, KEY_READ, &opened), ERROR_SUCCESS);
+            EXPECT_EQ(opened, predefined);
+            HKEY created = nullptr;
+            EXPECT_EQ(RegCreateKeyA(predefined, subKey, &created), ERROR_SUCCESS);
+            EXPECT_EQ(created, predefined);
+        }
+    }
+}
+
 TEST_F(RegistryTest, CreatingAKeyCreatesItsMissingParents) {
     Create("A\\B\\C");
     for (const char* subKey : {"A", "A\\B", "A\\B\\C"}) {

@@ -202,6 +202,11 @@ DWORD GetValue(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags, LPDWOR
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired,
                              PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
+    // As documented: no subkey under a predefined key gives that same handle back.
+    if ((!lpSubKey || !*lpSubKey) && RegistryHandles::IsPredefined(hKey)) {
+        *phkResult = hKey;
+        return ERROR_SUCCESS;
+    }
     *phkResult = nullptr;
     return Guard(ERROR_CANTREAD, [&] {
         KeyAddress address;
