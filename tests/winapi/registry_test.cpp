@@ -46,7 +46,9 @@ TEST(RegistryPredefinedKeyTest, NoSubKeyGivesThePredefinedHandleItself) {
             EXPECT_EQ(opened, predefined);
             HKEY created = nullptr;
             EXPECT_EQ(RegCreateKeyA(predefined, subKey, &created), ERROR_SUCCESS);
+            WINE_DEPARTS("RegCreateKeyA without a subkey opens a new handle to a predefined key")
             EXPECT_EQ(created, predefined);
+            if (created != predefined) RegCloseKey(created);
         }
     }
 }
