@@ -313,6 +313,39 @@ TEST(Shell, ExecuteStartsAProgram) {
     EXPECT_EQ(missing, SE_ERR_FNF);
 }
 
+std::string Ansi(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), ansi.data(), size,
+                        nullptr, nullptr);
+    return ansi;
+}
+
+// The ANSI form takes the file as registered open commands give it: in quotes.
+TEST(Shell, ExecuteAnsiTakesAQuotedFile) {
+    const std::string program = Ansi(ChildProgram());
+    const struct {
+        std::string file;
+        bool started;
+        INT_PTR error;
+    } cases[] = {
+        {program, true, 0},
+        {"\"" + program + "\"", true, 0},
+        {"C:\\Windows\\varnex-no-such-program.exe", false, SE_ERR_FNF},
+        {"\"C:\\varnex-no-such-folder\\program.exe\"", false, SE_ERR_PNF},
+    };
+    for (const auto& c : cases) {
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteA(nullptr, nullptr, c.file.c_str(), "exit 0", nullptr, SW_HIDE));
+        if (c.started) {
+            EXPECT_GT(result, 32) << c.file;
+        } else {
+            EXPECT_EQ(result, c.error) << c.file;
+        }
+    }
+}
+
 #ifndef _WIN32
 // For one test, the simulated user's name as HKCU\Volatile Environment gives it.
 class SimulatedUserName : public testing::Test {

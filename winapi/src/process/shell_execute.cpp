@@ -1,11 +1,15 @@
-// ShellExecuteW: opening a program starts it; there is no elevation prompt to raise.
+// ShellExecuteW and ShellExecuteA: opening a program starts it; there is no elevation
+// prompt to raise.
 #include <cwctype>
+#include <optional>
 #include <string>
 
 #include "winapi/src/base/guarded.h"
+#include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
 
 using Varnex::WinApi::GuardedCall;
+namespace Text = Varnex::WinApi::Text;
 
 namespace {
 
@@ -33,29 +37,59 @@ INT_PTR ShellError(DWORD error) {
     }
 }
 
+// Opens a program: the file may come in quotes, as registered open commands give it.
+HINSTANCE Open(const wchar_t* operation, std::wstring file, const wchar_t* parameters,
+               const wchar_t* directory, INT showCommand) {
+    if (file.size() >= 2 && file.front() == L'"' && file.back() == L'"') {
+        file = file.substr(1, file.size() - 2);
+    }
+    if (file.empty()) return Result(SE_ERR_FNF);
+    if (operation && !SameVerb(operation, L"open") && !SameVerb(operation, L"runas")) {
+        return Result(SE_ERR_NOASSOC);
+    }
+    std::wstring commandLine = L"\"" + file + L"\"";
+    if (parameters && *parameters) commandLine += L" " + std::wstring(parameters);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory, &startup, &process)) {
+        return Result(ShellError(GetLastError()));
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return Result(42);
+}
+
+// ANSI text as wide text; nothing stays nothing.
+std::optional<std::wstring> Wide(const char* ansi) {
+    if (!ansi) return std::nullopt;
+    return Text::AnsiToWide(ansi);
+}
+
+const wchar_t* Pointer(const std::optional<std::wstring>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
 }  // namespace
 
 HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                                LPCWSTR lpDirectory, INT nShowCmd) {
     return GuardedCall(Result(SE_ERR_OOM), ERROR_NOT_ENOUGH_MEMORY, [&] {
-        if (!lpFile || !*lpFile) return Result(SE_ERR_FNF);
-        if (lpOperation && !SameVerb(lpOperation, L"open") && !SameVerb(lpOperation, L"runas")) {
-            return Result(SE_ERR_NOASSOC);
-        }
-        std::wstring commandLine = L"\"" + std::wstring(lpFile) + L"\"";
-        if (lpParameters && *lpParameters) commandLine += L" " + std::wstring(lpParameters);
+        return Open(lpOperation, lpFile ? lpFile : L"", lpParameters, lpDirectory, nShowCmd);
+    });
+}
 
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = static_cast<WORD>(nShowCmd);
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessW(lpFile, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            lpDirectory, &startup, &process)) {
-            return Result(ShellError(GetLastError()));
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        return Result(42);
+HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                               LPCSTR lpDirectory, INT nShowCmd) {
+    return GuardedCall(Result(SE_ERR_OOM), ERROR_NOT_ENOUGH_MEMORY, [&] {
+        const auto operation = Wide(lpOperation);
+        const auto parameters = Wide(lpParameters);
+        const auto directory = Wide(lpDirectory);
+        return Open(Pointer(operation), Wide(lpFile).value_or(std::wstring()), Pointer(parameters),
+                    Pointer(directory), nShowCmd);
     });
 }
