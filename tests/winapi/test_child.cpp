@@ -9,6 +9,9 @@
 //   user          prints what GetUserNameW and SHGetFolderPathW answer
 // and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
 // text (wmain), so that both builds print the same bytes.
+//
+// A copy named browser.exe is a simulated web browser instead: it appends each argument
+// it was started with, one a line, to opened.txt in its own folder.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +54,40 @@ void PrintUser() {
     std::printf("[appdata 0x%08lX]", static_cast<unsigned long>(static_cast<DWORD>(found)));
 }
 
+std::string Utf8(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.resize(std::strlen(utf8.c_str()));
+    return utf8;
+}
+
+// This program's own path.
+std::wstring OwnPath() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return std::wstring(path, length);
+}
+
+bool IsBrowser(const std::wstring& path) {
+    const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    return name == L"browser.exe";
+}
+
+UINT RecordOpened(const std::wstring& path, const std::vector<std::string>& argv) {
+    const std::wstring record = path.substr(0, path.find_last_of(L"\\/") + 1) + L"opened.txt";
+#ifdef _WIN32
+    std::FILE* file = _wfopen(record.c_str(), L"ab");
+#else
+    std::FILE* file = std::fopen(Utf8(record.c_str()).c_str(), "ab");
+#endif
+    if (!file) return 1;
+    for (std::size_t i = 1; i < argv.size(); ++i) std::fprintf(file, "%s\n", argv[i].c_str());
+    return std::fclose(file) == 0 ? 0 : 1;
+}
+
 UINT Run(const std::vector<std::string>& argv) {
+    if (const std::wstring self = OwnPath(); IsBrowser(self)) return RecordOpened(self, argv);
     const std::string mode = argv.size() > 1 ? argv[1] : "";
     const UINT code =
         argv.size() > 2 ? static_cast<UINT>(std::strtoul(argv[2].c_str(), nullptr, 0)) : 0;
@@ -97,13 +133,7 @@ UINT Run(const std::vector<std::string>& argv) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), size, nullptr, nullptr);
-        utf8.resize(std::strlen(utf8.c_str()));
-        arguments.push_back(utf8);
-    }
+    for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(argv[i]));
     End(Run(arguments));
 }
 #else
