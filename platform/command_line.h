@@ -7,15 +7,18 @@
 
 namespace Varnex::Platform {
 
+// One argument written so that it is read back unchanged: in quotes when it is empty or
+// holds white space or a quote (always, when `quoted`), with a quote and the backslashes
+// before a quote escaped.
+std::wstring QuotedArgument(std::wstring_view argument, bool quoted = false);
+
 class CommandLine {
 public:
     // The program's name or path comes first, in double quotes: a program name has no
     // escapes, and a path cannot hold a quote.
     explicit CommandLine(std::wstring_view program);
 
-    // One argument, after one space, written so that it is read back unchanged: in quotes
-    // when it is empty or holds white space or a quote (always, when `quoted`), with a
-    // quote and the backslashes before a quote escaped.
+    // One argument, after one space, as QuotedArgument writes it.
     CommandLine& Add(std::wstring_view argument, bool quoted = false);
 
     // Arguments the caller has formed itself (switches from the configuration, a query),

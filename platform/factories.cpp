@@ -8,12 +8,14 @@
 #include "core/text.h"
 #include "platform/system_info_collector.h"
 #include "platform/text_conversion.h"
+#include "platform/web_browser.h"
 
 namespace Varnex::Platform {
 
 void InstallFactories() {
     Core::Factory<Core::SystemInfoCollector>::Install(
         [] { return std::make_unique<SystemInfoCollector>(); });
+    Core::Factory<Core::WebBrowser>::Install([] { return std::make_unique<WebBrowser>(); });
     Core::InstallAnsiDecoder([](std::string_view ansi) { return AnsiToUtf8(ansi); });
     Core::Log::InstallTimeSource();
 }

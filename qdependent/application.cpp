@@ -7,7 +7,7 @@
 #include "core/file_system.h"
 #include "core/log.h"
 #include "core/system_info_collector.h"
-#include "core/text.h"
+#include "core/web_browser.h"
 #include "core/worker.h"
 #include "platform/text_conversion.h"
 #include "qdependent/meta_types.h"
@@ -26,6 +26,14 @@ void FillContext(Core::AppContext& context) {
     Core::EnsureDirectory(context.dataFolder);
     context.downloadsFolder = context.dataFolder / "Downloads";
     Core::EnsureDirectory(context.downloadsFolder);
+}
+
+// The system's default browser, when there is one, is the browser the wizard works with.
+void ChooseDefaultBrowser(Core::AppContext& context) {
+    std::shared_ptr<Core::WebBrowser> browser = Core::Factory<Core::WebBrowser>::Make();
+    if (browser && browser->Init(Core::WebBrowser::Type::None)) {
+        context.SetChosenBrowser(std::move(browser));
+    }
 }
 
 }  // namespace
@@ -47,6 +55,7 @@ bool Application::Start() {
     Core::Log::OpenFile();
     Core::Log::Write("Guid: " + context.runGuid + " Fingerprint: " + context.fingerprint,
                      Core::Log::LogLevel::Trace);
+    ChooseDefaultBrowser(context);
 
     mainWindow_ = Core::Factory<MainWindow>::Make();
     if (!mainWindow_) return true;

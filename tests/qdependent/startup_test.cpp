@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +42,18 @@ protected:
 
     fs::path Machine() const { return Core::Utf8Path(machine_.Utf8()); }
 
+    // Writes a registry value of the test's machine with the registry tool.
+    void AddValue(const QString& key, const QStringList& value) {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VARNEX_MACHINE", QString::fromStdString(machine_.Utf8()));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(VARNEX_REG_TOOL),
+                   QStringList{"add", key} + value + QStringList{"/f"});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+    }
+
     static std::vector<std::string> LogFileLines(const fs::path& logs) {
         std::vector<std::string> lines;
         for (const auto& file : fs::directory_iterator(logs)) {
@@ -64,6 +77,25 @@ TEST_F(StartupTest, CreatesTheFoldersAndLogsTheRunBeforeFindingNoWindow) {
         lines.front(),
         MatchesRegex(R"(\[[0-9]{2} [A-Za-z]+ [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} [0-9]{4}\] )"
                      R"(\[TRACE\] Guid: [0-9A-F-]{36} Fingerprint: ([0-9]+|none)\r?)"));
+}
+
+TEST_F(StartupTest, TheDefaultBrowserIsChosen) {
+    const QString client = R"(HKCU\Software\Clients\StartMenuInternet\Yandex)";
+    AddValue(client + R"(\shell\open\command)",
+             {"/ve", "/d", R"("C:\Users\Иван\AppData\Local\Yandex\browser.exe")"});
+    AddValue(
+        R"(HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\https\UserChoice)",
+        {"/v", "ProgId", "/d", "YandexHTML"});
+    EXPECT_EQ(RunProgram(), 2);
+    const auto lines = LogFileLines(Roaming() / "Varnex" / "Logs");
+    const auto logged = [&lines](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+            return line.find("] [TRACE] " + text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(logged("Varnex::Platform::WebBrowser::Init: by default: start"));
+    EXPECT_TRUE(logged("Varnex::Platform::WebBrowser::Default: Yandex"));
+    EXPECT_TRUE(logged("Varnex::Platform::WebBrowser::Init: by default: successful"));
 }
 
 TEST_F(StartupTest, SecondStartKeepsFoldersAndFiles) {

@@ -1,0 +1,279 @@
+// The browsers of the machine: kinds from registry names, what is installed, the default,
+// binding, versions and opening addresses, checked through results, log lines and what a
+// simulated browser recorded.
+#include "platform/web_browser.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "tests/platform/registry_staging.h"
+#include "tests/support/log_capture.h"
+
+namespace Varnex::PlatformTests {
+namespace {
+
+using Platform::WebBrowser;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Type = Core::WebBrowser::Type;
+
+constexpr const char* UserClients = "Software\\Clients\\StartMenuInternet";
+constexpr const char* MachineClients = "SOFTWARE\\WOW6432Node\\Clients\\StartMenuInternet";
+constexpr const char* UserChoice =
+    "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
+
+TEST(KindFromRegistryName, FirstMatchingRowWins) {
+    const struct {
+        const char* text;
+        Type kind;
+    } cases[] = {
+        {"Yandex", Type::Yandex},
+        {"YandexBrowser.ChromeHTML", Type::Yandex},
+        {"Google Chrome", Type::GoogleChrome},
+        {"ChromeHTML", Type::GoogleChrome},
+        {"FirefoxURL-308046B0AF4A39CB", Type::MozillaFirefox},
+        {"OperaStable", Type::Opera},
+        {"Microsoft Edge", Type::MicrosoftEdge},
+        {"MSEdgeHTM", Type::MicrosoftEdge},
+        {"Atom", Type::Atom},
+        {"google chrome", Type::None},
+        {"IEXPLORE.EXE", Type::None},
+        {"", Type::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebBrowser::KindFromRegistryName(c.text), c.kind) << c.text;
+}
+
+class WebBrowserTest : public testing::Test {
+protected:
+    // A browser as Windows registers one: a Start-menu Internet client whose open command
+    // is a copy of the test child named browser.exe, which records every argument it gets,
+    // and an uninstall entry with the version. One folder per client name.
+    std::wstring InstallBrowser(HKEY hive, const std::string& clientName,
+                                const std::string& displayName, const std::string& version) {
+        const std::wstring program = L"C:\\Program Files\\VarnexTest\\" +
+                                     Platform::Utf8ToWide(clientName) + L"\\browser.exe";
+        const std::filesystem::path local = LocalPath(program);
+        std::filesystem::create_directories(local.parent_path());
+        std::filesystem::copy_file(Platform::PathFromWide(WinApiTests::ChildProgram()), local,
+                                   std::filesystem::copy_options::overwrite_existing);
+        staging_.RemoveLater(LocalPath(L"C:\\Program Files\\VarnexTest"));
+        AddClient(hive, clientName,
+                  "\"" + Platform::Utf8ToAnsi(Platform::WideToUtf8(program)) + "\"");
+        const std::string entry =
+            std::string(hive == HKEY_CURRENT_USER ? "Software" : "SOFTWARE\\WOW6432Node") +
+            "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Varnex " + clientName;
+        staging_.SetString(hive, entry, "DisplayName", displayName);
+        staging_.SetString(hive, entry, "DisplayVersion", version);
+        return program;
+    }
+
+    // A client with that open command; none when the command is null.
+    void AddClient(HKEY hive, const std::string& name, const char* command) {
+        const std::string key =
+            std::string(hive == HKEY_CURRENT_USER ? UserClients : MachineClients) + "\\" + name;
+        staging_.AddKey(hive, key);
+        if (command) staging_.SetString(hive, key + "\\shell\\open\\command", "", command);
+    }
+    void AddClient(HKEY hive, const std::string& name, const std::string& command) {
+        AddClient(hive, name, command.c_str());
+    }
+
+    void ChooseDefault(const std::string& progId) {
+        staging_.SetString(HKEY_CURRENT_USER, UserChoice, "ProgId", progId);
+    }
+
+    // The arguments the simulated browser in that folder has recorded, one a line; waits
+    // until `lines` have come, as the shell returns before the browser has run.
+    static std::vector<std::string> Opened(const std::wstring& program, std::size_t lines) {
+        const std::filesystem::path record = LocalPath(program).parent_path() / "opened.txt";
+        std::vector<std::string> opened;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            opened.clear();
+            std::ifstream in(record, std::ios::binary);
+            for (std::string line; std::getline(in, line);) opened.push_back(line);
+            if (opened.size() >= lines) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return opened;
+    }
+
+    RegistryStaging staging_;
+};
+
+// The user's clients are found before the machine's; the kinds come back ascending.
+TEST_F(WebBrowserTest, InstalledKindsAreReportedOnceInAscendingOrder) {
+    AddClient(HKEY_CURRENT_USER, "Atom", "\"C:\\atom.exe\"");
+    AddClient(HKEY_CURRENT_USER, "Google Chrome", "\"C:\\chrome.exe\"");
+    AddClient(HKEY_LOCAL_MACHINE, "Google Chrome", "\"C:\\chrome.exe\"");
+    AddClient(HKEY_LOCAL_MACHINE, "IEXPLORE.EXE", "\"C:\\iexplore.exe\"");
+    AddClient(HKEY_LOCAL_MACHINE, "Opera", "\"C:\\opera.exe\"");
+    TestSupport::LogCapture log;
+    EXPECT_THAT(WebBrowser().Installed(), ElementsAre(Type::GoogleChrome, Type::Opera, Type::Atom));
+    const auto lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string line = lines.back();
+    // The user's two in the order the registry lists them, then the machine's new one.
+    EXPECT_TRUE(
+        line ==
+            "TRACE Varnex::Platform::WebBrowser::Installed: \"Атом\", \"Google Chrome\", "
+            "\"Opera\"" ||
+        line ==
+            "TRACE Varnex::Platform::WebBrowser::Installed: \"Google Chrome\", \"Атом\", \"Opera\"")
+        << line;
+}
+
+TEST_F(WebBrowserTest, NoSupportedBrowserMeansNoDefault) {
+    ChooseDefault("ChromeHTML");
+    TestSupport::LogCapture log;
+    WebBrowser browser;
+    EXPECT_FALSE(browser.Init(Type::None));
+    EXPECT_EQ(browser.GetType(), Type::None);
+    const auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "TRACE Varnex::Platform::WebBrowser::Init: by default: start");
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 3, lines.end()),
+                ElementsAre("TRACE Varnex::Platform::WebBrowser::Installed: none",
+                            "WARN Varnex::Platform::WebBrowser::Default: unknown reg value "
+                            "\"ChromeHTML\"",
+                            "TRACE Varnex::Platform::WebBrowser::Init: by default: failed"));
+}
+
+TEST_F(WebBrowserTest, DefaultPrefersYandexThenTheUserChoiceThenTheLowestKind) {
+    const struct {
+        const char* name;
+        std::vector<const char*> clients;
+        const char* progId;
+        Type kind;
+    } cases[] = {
+        {"Yandex wins over the choice", {"Google Chrome", "Yandex"}, "ChromeHTML", Type::Yandex},
+        {"the choice when installed",
+         {"Opera", "Firefox-308046B0AF4A39CB"},
+         "FirefoxURL-308046B0AF4A39CB",
+         Type::MozillaFirefox},
+        {"a choice outside the table",
+         {"OperaStable", "Firefox-308046B0AF4A39CB"},
+         "SafariHTML",
+         Type::MozillaFirefox},
+        {"a choice not installed", {"Microsoft Edge", "Atom"}, "ChromeHTML", Type::MicrosoftEdge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStaging staging;
+        for (const char* client : c.clients) {
+            const std::string key = std::string(UserClients) + "\\" + client;
+            staging.SetString(HKEY_CURRENT_USER, key + "\\shell\\open\\command", "",
+                              "\"C:\\b.exe\"");
+        }
+        staging.SetString(HKEY_CURRENT_USER, UserChoice, "ProgId", c.progId);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(WebBrowser().Default(), c.kind);
+        const auto lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "TRACE Varnex::Platform::WebBrowser::Default: " +
+                                    Core::WebBrowser::Names().at(c.kind));
+    }
+}
+
+TEST_F(WebBrowserTest, InitBindsTheBrowserAndItsVersion) {
+    InstallBrowser(HKEY_LOCAL_MACHINE, "Google Chrome", "Google Chrome", "120.0.6099.110");
+    TestSupport::LogCapture log;
+    WebBrowser browser;
+    ASSERT_TRUE(browser.InitByName("Google Chrome"));
+    EXPECT_EQ(browser.GetType(), Type::GoogleChrome);
+    EXPECT_EQ(browser.Name(), "Google Chrome");
+    EXPECT_THAT(browser.Version(), ElementsAre(120, 0, 6099, 110));
+    const auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(),
+              "TRACE Varnex::Platform::WebBrowser::Init: by \"Google Chrome\": start");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "TRACE Varnex::Platform::WebBrowser::Init: by \"Google Chrome\": successful");
+    EXPECT_EQ(
+        lines.back(),
+        "TRACE Varnex::Platform::WebBrowser::Version: found \"Google Chrome 120.0.6099.110\"");
+}
+
+TEST_F(WebBrowserTest, UnknownNamesAndMissingCommandsBindNothing) {
+    AddClient(HKEY_CURRENT_USER, "Opera", nullptr);
+    TestSupport::LogCapture log;
+    WebBrowser browser;
+    EXPECT_FALSE(browser.InitByName("None"));
+    EXPECT_FALSE(browser.InitByName("google chrome"));
+    EXPECT_THAT(log.Lines(), IsEmpty());
+    EXPECT_FALSE(browser.Init(Type::MozillaFirefox));  // no client at all: no error
+    EXPECT_FALSE(browser.Init(Type::Opera));           // a client without its command
+    EXPECT_EQ(browser.GetType(), Type::None);
+    const std::string commandKey = std::string(UserClients) + "\\Opera\\shell\\open\\command";
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("ERROR", 0) == 0; }),
+              1);
+    EXPECT_THAT(
+        lines, testing::Contains(
+                   "ERROR Varnex::Platform::FindBin: \"HKEY_CURRENT_USER\\" + commandKey +
+                   "\": Open: " + Core::Log::ErrorText(WinApi::SystemError(ERROR_FILE_NOT_FOUND))));
+    EXPECT_EQ(lines.back(), "TRACE Varnex::Platform::WebBrowser::Init: by \"Opera\": unsuccessful");
+}
+
+TEST_F(WebBrowserTest, AnAddressReachesTheBrowserAsOneArgument) {
+    const std::wstring program = InstallBrowser(HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
+    WebBrowser browser;
+    ASSERT_TRUE(browser.Init(Type::Yandex));
+    const std::string addresses[] = {
+        "https://bank.test/plugin?p=cryptoPro&x=1",
+        "https://bank.test/a b \"quoted\" --incognito \\\\",
+        "HTTP://bank.test/Банк",
+    };
+    for (const std::string& url : addresses) {
+        TestSupport::LogCapture log;
+        EXPECT_TRUE(browser.Open(url)) << url;
+        const std::string stage =
+            "TRACE Varnex::Platform::WebBrowser::Open: " + Core::Quoted(url) + ": by \"Yandex\"";
+        EXPECT_THAT(log.Lines(), ElementsAre(stage + ": start", stage + ": successful"));
+    }
+    EXPECT_THAT(Opened(program, 3), ElementsAre(addresses[0], addresses[1], addresses[2]));
+}
+
+TEST_F(WebBrowserTest, OnlyWebAddressesAreOpened) {
+    const std::wstring program = InstallBrowser(HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
+    WebBrowser browser;
+    ASSERT_TRUE(browser.Init(Type::Yandex));
+    for (const std::string url : {"--disable-web-security", "-new-window", "file:///C:/x.html",
+                                  "C:\\Windows\\notepad.exe", "javascript:alert(1)", ""}) {
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(browser.Open(url)) << url;
+        const std::string stage =
+            "Varnex::Platform::WebBrowser::Open: " + Core::Quoted(url) + ": by \"Yandex\"";
+        EXPECT_THAT(log.Lines(), ElementsAre("TRACE " + stage + ": start",
+                                             "ERROR " + stage + ": not an http or https address",
+                                             "TRACE " + stage + ": failed"));
+    }
+    EXPECT_TRUE(browser.Open("https://bank.test/"));  // a last one, so that the record exists
+    EXPECT_THAT(Opened(program, 1), ElementsAre("https://bank.test/"));
+}
+
+TEST_F(WebBrowserTest, OpenWithTheBrowserRemovedReportsTheShellsError) {
+    const std::wstring program = InstallBrowser(HKEY_CURRENT_USER, "Opera", "Opera", "105.0");
+    WebBrowser browser;
+    ASSERT_TRUE(browser.Init(Type::Opera));
+    std::filesystem::remove(LocalPath(program));
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(browser.Open("https://bank.test/"));
+    const std::string stage =
+        "Varnex::Platform::WebBrowser::Open: \"https://bank.test/\": by \"Opera\"";
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("TRACE " + stage + ": start",
+                            "ERROR " + stage + ": " +
+                                Core::Log::ErrorText(WinApi::SystemError(ERROR_FILE_NOT_FOUND)),
+                            "TRACE " + stage + ": failed"));
+}
+
+}  // namespace
+}  // namespace Varnex::PlatformTests
