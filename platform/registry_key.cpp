@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/text_conversion.h"
 
 namespace Varnex::Platform {
 namespace {
@@ -151,7 +152,7 @@ std::vector<std::string> EnumSubKeys(HKEY hive, const std::string& path) {
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += ", ";
-        text += Core::Quoted(Core::LogSafe(names[i]));
+        text += Core::Quoted(Core::LogSafe(AnsiToUtf8(names[i])));
     }
     Core::Log::Write(text, Core::Log::LogLevel::Trace);
     return names;

@@ -1,8 +1,8 @@
 // One open registry key with typed value access, and the lookups built on it: subkey
 // lists, browsers' open commands and the uninstall lists. The one owner of registry
 // handles in the platform layer; every operation returns a system error code (0 is
-// success) and never throws for a registry failure. Names and texts cross the ANSI
-// functions in the ANSI code page.
+// success) and never throws for a registry failure. Paths, names and texts cross it in
+// the ANSI code page, as they cross the ANSI functions; log lines carry them as UTF-8.
 #pragma once
 
 #include <optional>

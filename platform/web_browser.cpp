@@ -105,8 +105,9 @@ Type WebBrowser::Default() {
         kind = installed.empty() ? Type::None : installed.front();
     }
     if (kind == Type::None) {
-        Core::Log::Write(text + "unknown reg value " + Core::Quoted(Core::LogSafe(progId)),
-                         LogLevel::Warn);
+        Core::Log::Write(
+            text + "unknown reg value " + Core::Quoted(Core::LogSafe(AnsiToUtf8(progId))),
+            LogLevel::Warn);
         return Type::None;
     }
     Core::Log::Write(text + NameOf(kind), LogLevel::Trace);
@@ -149,7 +150,7 @@ Core::VersionNumbers WebBrowser::Version() {
     const std::string version = UninstallDisplayVersion(name_);
     if (version.empty()) return {};
     Core::Log::Write("Varnex::Platform::WebBrowser::Version: found " +
-                         Core::Quoted(name_ + " " + Core::LogSafe(version)),
+                         Core::Quoted(name_ + " " + Core::LogSafe(AnsiToUtf8(version))),
                      LogLevel::Trace);
     return Core::ToNumbers(version, '.');
 }
@@ -205,7 +206,7 @@ std::wstring FindBin(Type kind) {
             Core::Log::Write(text + Core::Log::ErrorText(error), LogLevel::Error);
             return {};
         }
-        Core::Log::Write(text + Core::LogSafe(command), LogLevel::Trace);
+        Core::Log::Write(text + Core::LogSafe(AnsiToUtf8(command)), LogLevel::Trace);
         return Utf8ToWide(AnsiToUtf8(command));
     }
     return {};

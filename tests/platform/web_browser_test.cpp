@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "core/log.h"
@@ -57,7 +58,7 @@ protected:
     // and an uninstall entry with the version. One folder per client name.
     std::wstring InstallBrowser(HKEY hive, const std::string& clientName,
                                 const std::string& displayName, const std::string& version) {
-        const std::wstring program = L"C:\\Program Files\\VarnexTest\\" +
+        const std::wstring program = L"C:\\Program Files\\VarnexTest\\Браузеры\\" +
                                      Platform::Utf8ToWide(clientName) + L"\\browser.exe";
         const std::filesystem::path local = LocalPath(program);
         std::filesystem::create_directories(local.parent_path());
@@ -97,7 +98,13 @@ protected:
         for (int attempt = 0; attempt < 1000; ++attempt) {
             opened.clear();
             std::ifstream in(record, std::ios::binary);
-            for (std::string line; std::getline(in, line);) opened.push_back(line);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            // Whole lines only: a browser may be writing the last one.
+            for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+                 at = end + 1) {
+                opened.push_back(text.substr(at, end - at));
+            }
             if (opened.size() >= lines) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -193,6 +200,12 @@ TEST_F(WebBrowserTest, InitBindsTheBrowserAndItsVersion) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front(),
               "TRACE Varnex::Platform::WebBrowser::Init: by \"Google Chrome\": start");
+    // The command, read in the ANSI code page, is logged as UTF-8.
+    EXPECT_THAT(lines, testing::Contains("TRACE Varnex::Platform::FindBin: \"HKEY_LOCAL_MACHINE\\" +
+                                         std::string(MachineClients) +
+                                         "\\Google Chrome\\shell\\open\\command\": "
+                                         "GetStringValue: \"C:\\Program Files\\VarnexTest\\"
+                                         "Браузеры\\Google Chrome\\browser.exe\""));
     EXPECT_EQ(lines[lines.size() - 2],
               "TRACE Varnex::Platform::WebBrowser::Init: by \"Google Chrome\": successful");
     EXPECT_EQ(
@@ -231,12 +244,15 @@ TEST_F(WebBrowserTest, AnAddressReachesTheBrowserAsOneArgument) {
         "https://bank.test/a b \"quoted\" --incognito \\\\",
         "HTTP://bank.test/Банк",
     };
+    std::size_t opened = 0;
     for (const std::string& url : addresses) {
         TestSupport::LogCapture log;
         EXPECT_TRUE(browser.Open(url)) << url;
         const std::string stage =
             "TRACE Varnex::Platform::WebBrowser::Open: " + Core::Quoted(url) + ": by \"Yandex\"";
         EXPECT_THAT(log.Lines(), ElementsAre(stage + ": start", stage + ": successful"));
+        // One browser at a time, so that the record keeps the order of the addresses.
+        Opened(program, ++opened);
     }
     EXPECT_THAT(Opened(program, 3), ElementsAre(addresses[0], addresses[1], addresses[2]));
 }
