@@ -333,7 +333,7 @@ TEST(Shell, ExecuteAnsiTakesAQuotedFile) {
         {program, true, 0},
         {"\"" + program + "\"", true, 0},
         {"C:\\Windows\\varnex-no-such-program.exe", false, SE_ERR_FNF},
-        {"\"C:\\varnex-no-such-folder\\program.exe\"", false, SE_ERR_PNF},
+        {"\"C:\\varnex-no-such-folder\\program.exe\"", false, SE_ERR_FNF},
     };
     for (const auto& c : cases) {
         const auto result = reinterpret_cast<INT_PTR>(

@@ -43,9 +43,13 @@ HINSTANCE Open(const wchar_t* operation, std::wstring file, const wchar_t* param
     if (file.size() >= 2 && file.front() == L'"' && file.back() == L'"') {
         file = file.substr(1, file.size() - 2);
     }
-    if (file.empty()) return Result(SE_ERR_FNF);
     if (operation && !SameVerb(operation, L"open") && !SameVerb(operation, L"runas")) {
         return Result(SE_ERR_NOASSOC);
+    }
+    // The shell looks for the file first: one it cannot find is not found, whether its
+    // folder is missing or not (as Wine shows).
+    if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return Result(SE_ERR_FNF);
     }
     std::wstring commandLine = L"\"" + file + L"\"";
     if (parameters && *parameters) commandLine += L" " + std::wstring(parameters);
