@@ -3,7 +3,6 @@
 
 #include "winapi/standin/base.h"
 
-using ULONG_PTR = std::uintptr_t;
 using HCRYPTPROV = ULONG_PTR;
 using HCRYPTHASH = ULONG_PTR;
 using HCRYPTKEY = ULONG_PTR;

@@ -3,17 +3,8 @@
 
 #include "winapi/standin/base.h"
 
-using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using PSIZE_T = SIZE_T*;
-
-struct SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-};
-using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 struct STARTUPINFOA {
     DWORD cb;
@@ -80,15 +71,6 @@ struct PROCESS_INFORMATION {
 };
 using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 
-struct OVERLAPPED {
-    ULONG_PTR Internal;
-    ULONG_PTR InternalHigh;
-    DWORD Offset;
-    DWORD OffsetHigh;
-    HANDLE hEvent;
-};
-using LPOVERLAPPED = OVERLAPPED*;
-
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
 
@@ -121,9 +103,6 @@ BOOL WINAPI SetHandleInformation(HANDLE handle, DWORD dwMask, DWORD dwFlags);
 BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
                           LPDWORD lpBytesRead, LPDWORD lpTotalBytesAvail,
                           LPDWORD lpBytesLeftThisMessage);
-// Reads pipe handles; at the end of the pipe it fails with ERROR_BROKEN_PIPE.
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 
 // Attribute lists. The one attribute known is PROC_THREAD_ATTRIBUTE_HANDLE_LIST: the
 // handles the new process inherits, none other. They must be inheritable, and

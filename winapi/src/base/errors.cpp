@@ -51,6 +51,8 @@ public:
                 return "The parameter is incorrect";
             case ERROR_BROKEN_PIPE:
                 return "The pipe has been ended";
+            case ERROR_NO_DATA:
+                return "The pipe is being closed";
             case ERROR_DISK_FULL:
                 return "There is not enough space on the disk";
             case ERROR_INSUFFICIENT_BUFFER:

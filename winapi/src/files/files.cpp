@@ -179,7 +179,6 @@ BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
 
 BOOL WINAPI FindClose(HANDLE hFindFile) {
     return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
-        if (!Handles::FindAs<Listing>(hFindFile)) return Fail(ERROR_INVALID_HANDLE);
-        return Handles::Remove(hFindFile) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+        return Handles::RemoveAs<Listing>(hFindFile) ? TRUE : Fail(ERROR_INVALID_HANDLE);
     });
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "winapi/src/process/descriptor.h"
+#include "winapi/src/base/descriptor.h"
 #include "winapi/standin/base.h"
 
 namespace Varnex::WinApi::ExitCode {

@@ -1,6 +1,8 @@
 #include "winapi/src/process/pipe_end.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -47,6 +49,25 @@ DWORD PipeEnd::Read(void* buffer, DWORD size, DWORD& read) {
     if (count == 0) return ERROR_BROKEN_PIPE;
     read = static_cast<DWORD>(count);
     return ERROR_SUCCESS;
+}
+
+DWORD PipeEnd::Write(const void* data, DWORD size, DWORD& written) {
+    // A pipe without a reader answers with SIGPIPE, which would end the process: held
+    // back for this thread, and taken away again when it came, so that EPIPE remains.
+    sigset_t pipeSignal;
+    sigset_t before;
+    ::sigemptyset(&pipeSignal);
+    ::sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const DWORD error = WriteAll(descriptor_.Get(), data, size, written);
+    if (error == ERROR_BROKEN_PIPE) {
+        const timespec now{};
+        while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // Windows' word for writing to a pipe nobody reads any more.
+    return error == ERROR_BROKEN_PIPE ? ERROR_NO_DATA : error;
 }
 
 DWORD PipeEnd::Peek(void* buffer, DWORD size, DWORD& copied, DWORD& available) {

@@ -5,12 +5,12 @@
 #include <mutex>
 #include <string>
 
-#include "winapi/src/base/handles.h"
-#include "winapi/src/process/descriptor.h"
+#include "winapi/src/base/byte_stream.h"
+#include "winapi/src/base/descriptor.h"
 
 namespace Varnex::WinApi {
 
-class PipeEnd final : public Handles::Object {
+class PipeEnd final : public ByteStream {
 public:
     explicit PipeEnd(Descriptor&& descriptor) : descriptor_(std::move(descriptor)) {}
 
@@ -18,7 +18,9 @@ public:
 
     // Blocks until some data or the end of the pipe. Returns ERROR_SUCCESS with the bytes
     // read, ERROR_BROKEN_PIPE when every write end has gone, or another error number.
-    DWORD Read(void* buffer, DWORD size, DWORD& read);
+    DWORD Read(void* buffer, DWORD size, DWORD& read) override;
+    // ERROR_NO_DATA when no reader is left.
+    DWORD Write(const void* data, DWORD size, DWORD& written) override;
 
     // What can be read now without blocking; copies up to `size` bytes of it when a
     // buffer is given. ERROR_BROKEN_PIPE when nothing is left and no writer remains.

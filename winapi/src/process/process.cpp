@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "winapi/src/base/descriptor.h"
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/guarded.h"
@@ -15,7 +16,6 @@
 #include "winapi/src/process/attribute_list.h"
 #include "winapi/src/process/child_process.h"
 #include "winapi/src/process/command_line.h"
-#include "winapi/src/process/descriptor.h"
 #include "winapi/src/process/exit_code.h"
 #include "winapi/src/process/pipe_end.h"
 #include "winapi/src/text/text.h"
@@ -274,18 +274,6 @@ BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize,
         if (lpTotalBytesAvail) *lpTotalBytesAvail = available;
         if (lpBytesLeftThisMessage) *lpBytesLeftThisMessage = 0;
         return TRUE;
-    });
-}
-
-BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
-    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
-        if (lpOverlapped || !lpNumberOfBytesRead) return Fail(ERROR_INVALID_PARAMETER);
-        *lpNumberOfBytesRead = 0;
-        const auto pipe = Handles::FindAs<PipeEnd>(hFile);
-        if (!pipe) return Fail(ERROR_INVALID_HANDLE);
-        const DWORD error = pipe->Read(lpBuffer, nNumberOfBytesToRead, *lpNumberOfBytesRead);
-        return error == ERROR_SUCCESS ? TRUE : Fail(error);
     });
 }
 
