@@ -26,6 +26,7 @@
 #include "winapi/standin/base.h"
 #include "winapi/standin/crypto.h"
 #include "winapi/standin/files.h"
+#include "winapi/standin/http.h"
 #include "winapi/standin/process.h"
 #include "winapi/standin/registry.h"
 #include "winapi/standin/sysinfo.h"
