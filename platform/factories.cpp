@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/system_info_collector.h"
 #include "core/text.h"
+#include "platform/direct_downloader.h"
 #include "platform/system_info_collector.h"
 #include "platform/text_conversion.h"
 #include "platform/web_browser.h"
@@ -16,6 +17,8 @@ void InstallFactories() {
     Core::Factory<Core::SystemInfoCollector>::Install(
         [] { return std::make_unique<SystemInfoCollector>(); });
     Core::Factory<Core::WebBrowser>::Install([] { return std::make_unique<WebBrowser>(); });
+    Core::Factory<Core::DirectDownloader>::Install(
+        [] { return std::make_unique<DirectDownloader>(); });
     Core::InstallAnsiDecoder([](std::string_view ansi) { return AnsiToUtf8(ansi); });
     Core::Log::InstallTimeSource();
 }

@@ -85,9 +85,17 @@ struct CryptHashTraits {
     static void Close(Handle handle) { CryptDestroyHash(handle); }
 };
 
+struct WinHttpHandleTraits {
+    using Handle = HINTERNET;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle != nullptr; }
+    static void Close(Handle handle) { WinHttpCloseHandle(handle); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
 using CryptProviderHandle = ScopedHandle<CryptProviderTraits>;
 using CryptHashHandle = ScopedHandle<CryptHashTraits>;
+using WinHttpHandle = ScopedHandle<WinHttpHandleTraits>;
 
 }  // namespace Varnex::Platform

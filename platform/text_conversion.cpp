@@ -44,4 +44,6 @@ std::filesystem::path PathFromWide(const std::wstring& wide) {
     return std::filesystem::u8path(WideToUtf8(wide));
 }
 
+std::wstring WideFromPath(const std::filesystem::path& path) { return Utf8ToWide(path.u8string()); }
+
 }  // namespace Varnex::Platform

@@ -16,6 +16,7 @@ std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
 
 std::filesystem::path PathFromWide(const std::wstring& wide);
+std::wstring WideFromPath(const std::filesystem::path& path);
 
 // Windows paths as the program passes them on and logs them: "\\" becomes "/".
 template <class Text>
