@@ -1,0 +1,144 @@
+// The tests' local web server (tests/support/test_server.py): HTTP and HTTPS on 127.0.0.1,
+// on ports the system picks. CTest starts it before the test programs that ask for it
+// (`varnex_add_gtest(<target> NEEDS_TEST_SERVER)`) and stops it after them, in both builds;
+// the variable VARNEX_TEST_SERVER names its state folder (under Wine as Z:<host path>).
+//
+//   const TestServer& server = TestServer::Get();  // fails the test when it is not running
+//   ASSERT_TRUE(server.Running());
+//   ... download server.Url("/bytes/1000?chunks=300,300") ...
+//   EXPECT_EQ(body, TestServer::Pattern(1000));
+//
+// Addresses (GET and HEAD):
+//   /bytes/N          N bytes of a fixed pattern, byte i being (i * 31 + 7) % 251: Pattern(N)
+//   /files/NAME       the file NAME of the server's files folder (<state>/files, unless the
+//                     server was started with --files); 404 when there is none
+//   /redirect?to=URL  a redirect to URL (absolute) in Location; &code=301, 302 (the default),
+//                     303, 307 or 308
+//   /echo             a text body: the request line as received, then each header as
+//                     "Name: value" in the order received, each line ending in "\n"
+//   anything else     404; a malformed parameter gives 400 with the reason as the body
+// Query parameters, which combine with any address and with each other:
+//   status=CODE       answer with CODE (200 to 599); the body as usual
+//   length=none       no Content-Length: the body ends when the connection closes
+//   chunked=1         Transfer-Encoding: chunked (and no Content-Length)
+//   chunks=A,B,...    the body written in pieces of A, B, ... bytes, the rest in one last
+//                     piece, each sent at once, with a pause between pieces (pause=MS,
+//                     default 150) so that a client receives them separately; with
+//                     chunked=1 each piece is one chunk
+//   short=K           Content-Length announces the whole body, but only its first K bytes
+//                     come, then the connection closes in order (over TLS with close_notify)
+//   drop=K            as short=K, but the connection then ends in a reset (TCP RST)
+//   delay=MS          a wait of MS ms between the headers and the body, and between pieces
+//                     when no pause= is given
+// Every answer is HTTP/1.1 with "Connection: close"; Content-Type is
+// application/octet-stream for /bytes and /files, text/plain; charset=utf-8 for the rest.
+//
+// HTTPS presents a certificate for the IP address 127.0.0.1 and the DNS name localhost,
+// signed by a certificate authority made when the server starts: CaDer(), CaThumbprint().
+// The state folder holds http_port, https_port, ca.der, ca.sha1, pid and server.log (one
+// line per request and what became of it).
+//
+// Standard C++ only, so that the Windows build's tests read it too.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace Varnex::TestSupport {
+
+class TestServer {
+public:
+    // The server of this test run. When it is not running, every call fails the calling
+    // test, so that no test passes for want of its server.
+    static const TestServer& Get() {
+        static const TestServer server;
+        if (!server.Running()) {
+            ADD_FAILURE() << "the local test server is not running: run the tests through ctest ("
+                          << server.problem_ << ")";
+        }
+        return server;
+    }
+
+    bool Running() const { return problem_.empty(); }
+
+    // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT" followed by the path and query.
+    std::string Url(const std::string& pathAndQuery, bool secure = false) const {
+        return (secure ? "https://127.0.0.1:" + std::to_string(httpsPort_)
+                       : "http://127.0.0.1:" + std::to_string(httpPort_)) +
+               pathAndQuery;
+    }
+    int HttpPort() const { return httpPort_; }
+    int HttpsPort() const { return httpsPort_; }
+
+    // The certificate authority's certificate in DER, and its SHA-1 thumbprint as 40
+    // upper-case hexadecimal digits.
+    std::string CaDer() const { return caDer_; }
+    std::string CaThumbprint() const { return caThumbprint_; }
+
+    // The bytes /bytes/N sends.
+    static std::string Pattern(std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>((i % 251 * 31 + 7) % 251);
+        }
+        return bytes;
+    }
+
+private:
+    TestServer() {
+        const char* folder = std::getenv("VARNEX_TEST_SERVER");
+        if (!folder || !*folder) {
+            problem_ = "VARNEX_TEST_SERVER is not set";
+            return;
+        }
+        folder_ = folder;
+        std::string text;
+        if (!Read("http_port", text) || !Port(text, httpPort_) || !Read("https_port", text) ||
+            !Port(text, httpsPort_) || !Read("ca.der", caDer_) || caDer_.empty() ||
+            !Read("ca.sha1", caThumbprint_)) {
+            if (problem_.empty()) problem_ = "a file of " + folder_ + " holds no valid value";
+            return;
+        }
+        while (!caThumbprint_.empty() &&
+               std::isspace(static_cast<unsigned char>(caThumbprint_.back()))) {
+            caThumbprint_.pop_back();
+        }
+    }
+
+    // The whole file `name` of the state folder, as bytes.
+    bool Read(const char* name, std::string& content) {
+        const std::string path = folder_ + "/" + name;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            problem_ = "cannot read " + path;
+            return false;
+        }
+        content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return true;
+    }
+
+    static bool Port(const std::string& text, int& port) {
+        port = 0;
+        for (const char c : text) {
+            if (c == '\n' || c == '\r') break;
+            if (c < '0' || c > '9' || port > 65535) return false;
+            port = port * 10 + (c - '0');
+        }
+        return port > 0 && port <= 65535;
+    }
+
+    std::string folder_;
+    std::string problem_;
+    int httpPort_ = 0;
+    int httpsPort_ = 0;
+    std::string caDer_;
+    std::string caThumbprint_;
+};
+
+}  // namespace Varnex::TestSupport
