@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/factories.h"
-#include "tests/support/log_capture.h"
-
-#ifndef _WIN32
 #include <cstdlib>
-#endif
+
+#include "platform/factories.h"
+#include "tests/platform/trusted_authority.h"
+#include "tests/support/log_capture.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -16,5 +15,9 @@ int main(int argc, char** argv) {
 #endif
     Varnex::Platform::InstallFactories();
     Varnex::TestSupport::OpenTestLog();
+    // Only where the tests' server runs; the tests that need it fail without it anyway.
+    if (const char* server = std::getenv("VARNEX_TEST_SERVER"); server && *server) {
+        testing::AddGlobalTestEnvironment(new Varnex::PlatformTests::TrustedAuthority);
+    }
     return RUN_ALL_TESTS();
 }

@@ -35,8 +35,10 @@
 //
 // HTTPS presents a certificate for the IP address 127.0.0.1 and the DNS name localhost,
 // signed by a certificate authority made when the server starts: CaDer(), CaThumbprint().
-// The state folder holds http_port, https_port, ca.der, ca.sha1, pid and server.log (one
-// line per request and what became of it).
+// A third listener, UntrustedUrl(), answers the same over HTTPS with a certificate for the
+// same names that signs itself, so that no machine trusts it.
+// The state folder holds http_port, https_port, untrusted_https_port, ca.der, ca.sha1, pid
+// and server.log (one line per request and what became of it).
 //
 // Standard C++ only, so that the Windows build's tests read it too.
 #pragma once
@@ -73,6 +75,10 @@ public:
                        : "http://127.0.0.1:" + std::to_string(httpPort_)) +
                pathAndQuery;
     }
+    // The same over HTTPS with a certificate that no authority signed, which nobody trusts.
+    std::string UntrustedUrl(const std::string& pathAndQuery) const {
+        return "https://127.0.0.1:" + std::to_string(untrustedHttpsPort_) + pathAndQuery;
+    }
     int HttpPort() const { return httpPort_; }
     int HttpsPort() const { return httpsPort_; }
 
@@ -100,7 +106,8 @@ private:
         folder_ = folder;
         std::string text;
         if (!Read("http_port", text) || !Port(text, httpPort_) || !Read("https_port", text) ||
-            !Port(text, httpsPort_) || !Read("ca.der", caDer_) || caDer_.empty() ||
+            !Port(text, httpsPort_) || !Read("untrusted_https_port", text) ||
+            !Port(text, untrustedHttpsPort_) || !Read("ca.der", caDer_) || caDer_.empty() ||
             !Read("ca.sha1", caThumbprint_)) {
             if (problem_.empty()) problem_ = "a file of " + folder_ + " holds no valid value";
             return;
@@ -137,6 +144,7 @@ private:
     std::string problem_;
     int httpPort_ = 0;
     int httpsPort_ = 0;
+    int untrustedHttpsPort_ = 0;
     std::string caDer_;
     std::string caThumbprint_;
 };

@@ -7,7 +7,8 @@
 
 `start` makes DIR, a certificate authority and the server's certificate in it (with the
 openssl tool), starts the server detached (its output in DIR/server.log), waits until it
-listens and writes DIR/http_port, DIR/https_port, DIR/ca.der, DIR/ca.sha1 and DIR/pid.
+listens and writes DIR/http_port, DIR/https_port, DIR/untrusted_https_port, DIR/ca.der,
+DIR/ca.sha1 and DIR/pid.
 A server already running for DIR is stopped first. FOLDER defaults to DIR/files.
 
 The addresses it answers are described in tests/support/test_server.h, the fixture's
@@ -378,6 +379,10 @@ def make_certificates(state):
     openssl(state, "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
             "-set_serial", str(int(time.time() * 1000)), "-sha256", "-days", "30",
             "-extfile", "server.cnf", "-extensions", "server", "-out", "server.pem")
+    # A server certificate of its own making, which no machine trusts.
+    openssl(state, "req", "-x509", "-config", "server.cnf", "-extensions", "server",
+            "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "30",
+            "-keyout", "untrusted.key", "-out", "untrusted.pem")
     openssl(state, "x509", "-in", "ca.pem", "-outform", "DER", "-out", "ca.der")
     with open(os.path.join(state, "ca.der"), "rb") as der:
         thumbprint = hashlib.sha1(der.read()).hexdigest().upper()
@@ -397,13 +402,18 @@ def write_text(state, name, text):
 def serve(state, files):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(state, "server.pem"), os.path.join(state, "server.key"))
-    servers = [Server("http", files), Server("https", files, context)]
+    untrusted = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    untrusted.load_cert_chain(os.path.join(state, "untrusted.pem"),
+                              os.path.join(state, "untrusted.key"))
+    servers = [Server("http", files), Server("https", files, context),
+               Server("untrusted https", files, untrusted)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     # Both listen from their construction on: the ports are the sign of readiness.
+    write_text(state, "untrusted_https_port", str(servers[2].server_port))
     write_text(state, "https_port", str(servers[1].server_port))
     write_text(state, "http_port", str(servers[0].server_port))
     sys.stderr.write(f"listening: http 127.0.0.1:{servers[0].server_port}, "
@@ -440,7 +450,7 @@ def stop(state):
                 deadline = time.monotonic() + 10
             time.sleep(0.05)
         print(f"test server {pid} stopped")
-    for name in ("pid", "http_port", "https_port"):
+    for name in ("pid", "http_port", "https_port", "untrusted_https_port"):
         try:
             os.remove(os.path.join(state, name))
         except FileNotFoundError:

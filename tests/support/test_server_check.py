@@ -25,6 +25,7 @@ def state_file(name, mode="r"):
 
 HTTP = int(state_file("http_port"))
 HTTPS = int(state_file("https_port"))
+UNTRUSTED = int(state_file("untrusted_https_port"))
 CA_DER = state_file("ca.der", "rb")
 TIMEOUT = 30  # a fault that leaves a connection hanging fails instead of blocking the run
 
@@ -107,9 +108,10 @@ class TlsConnection:
         return self.run(self.tls.read, size)  # b"" only after close_notify
 
 
-def fetch(path, method="GET", secure=False, host="127.0.0.1", headers=(), context=None):
+def fetch(path, method="GET", secure=False, host="127.0.0.1", headers=(), context=None,
+          port=None):
     """One request on a connection of its own, read until the connection ends."""
-    port = HTTPS if secure else HTTP
+    port = port or (HTTPS if secure else HTTP)
     with socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT) as plain:
         connection = TlsConnection(plain, context or trusting_context(), host) if secure \
             else plain
@@ -277,6 +279,11 @@ def client_follows_redirect():
 CHECKS = [
     ("TLS without the authority is refused", lambda: refused(context=ssl.create_default_context())),
     ("TLS by a name the certificate lacks is refused", lambda: refused(host="example.org")),
+    ("the untrusted listener's certificate is refused", lambda: refused(port=UNTRUSTED)),
+    ("the untrusted listener answers when not verified",
+     lambda: differences(fetch("/bytes/10", secure=True, port=UNTRUSTED,
+                               context=ssl._create_unverified_context()),
+                         dict(status=200, body=pattern(10)))),
     ("ca.sha1 is the authority's SHA-1", thumbprint_is_sha1_of_der),
     ("an idle HTTP client blocks nobody", lambda: idle_connection_blocks_nobody(False)),
     ("an idle TLS client blocks nobody", lambda: idle_connection_blocks_nobody(True)),

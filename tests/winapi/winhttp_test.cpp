@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/wine_departure.h"
 #include "tests/winapi/last_error.h"
 #include "winapi/windows_api.h"
 
@@ -55,10 +56,10 @@ TEST(WinHttp, UrlsAreTakenApart) {
         {L"HTTPS://Bank.Test:443/", 0, INTERNET_SCHEME_HTTPS, L"Bank.Test", 443, L"/"},
         {L"http://user:secret@127.0.0.1:5000/p", 0, INTERNET_SCHEME_HTTP, L"127.0.0.1", 5000,
          L"/p"},
-        {L"ftp://bank.test/x", ERROR_WINHTTP_UNRECOGNIZED_SCHEME},
-        {L"not a url", ERROR_WINHTTP_UNRECOGNIZED_SCHEME},
-        {L"", ERROR_WINHTTP_UNRECOGNIZED_SCHEME},
-        {L"https://", ERROR_WINHTTP_INVALID_URL},
+        {L"ftp://bank.test/x", ERROR_WINHTTP_UNRECOGNIZED_SCHEME, 0, L"", 0, L""},
+        {L"not a url", ERROR_WINHTTP_UNRECOGNIZED_SCHEME, 0, L"", 0, L""},
+        {L"", ERROR_WINHTTP_UNRECOGNIZED_SCHEME, 0, L"", 0, L""},
+        {L"https://", ERROR_WINHTTP_INVALID_URL, 0, L"", 0, L""},
     };
     for (const auto& c : cases) {
         const Cracked cracked = Crack(c.url);
@@ -88,8 +89,10 @@ TEST(WinHttp, HandlesOfTheWrongKindOrStateAreRefused) {
     EXPECT_LAST_ERROR(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     char buffer[16];
     DWORD read = 0;
-    EXPECT_FALSE(WinHttpReadData(request, buffer, sizeof buffer, &read));
-    EXPECT_LAST_ERROR(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    WINE_DEPARTS("WinHttpReadData reads nothing, and succeeds, before a response was received") {
+        EXPECT_FALSE(WinHttpReadData(request, buffer, sizeof buffer, &read));
+        EXPECT_LAST_ERROR(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    }
     EXPECT_TRUE(WinHttpCloseHandle(request));
     EXPECT_TRUE(WinHttpCloseHandle(connection));
     EXPECT_TRUE(WinHttpCloseHandle(session));

@@ -48,6 +48,24 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// A Location header's address, relative or not, as an absolute http or https URL.
+std::optional<std::string> Resolved(const std::string& base, const std::string& location) {
+    CURLU* address = curl_url();
+    std::optional<std::string> resolved;
+    char* text = nullptr;
+    if (address && curl_url_set(address, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(address, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(address, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        resolved = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(address);
+    if (resolved && !StartsWith(*resolved, "http:") && !StartsWith(*resolved, "https:")) {
+        return std::nullopt;
+    }
+    return resolved;
+}
+
 bool SameLetters(const std::string& left, const std::string& right) {
     return left.size() == right.size() &&
            std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
@@ -91,15 +109,15 @@ DWORD Transfer::Start() {
         if (const DWORD error = Begin(url); error != ERROR_SUCCESS) return error;
         Drive([this] { return headersDone_; });
         if (!headersDone_) return Failure();
-        char* next = nullptr;
-        curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &next);
+        const std::optional<std::string> location = Header("Location");
+        const std::optional<std::string> next = location ? Resolved(url, *location) : std::nullopt;
         // As WinHTTP by default: never from https to http; a redirect not followed is the
         // response.
         if (!IsRedirect(status_) || !next || redirects == MostRedirects ||
-            (StartsWith(url, "https:") && !StartsWith(next, "https:"))) {
+            (StartsWith(url, "https:") && !StartsWith(*next, "https:"))) {
             return ERROR_SUCCESS;
         }
-        url = next;
+        url = *next;
     }
 }
 
