@@ -16,10 +16,11 @@
 namespace Varnex::WinApi::Http {
 namespace {
 
-constexpr std::size_t Window = 64 * 1024;  // body held for the caller at most, about
+constexpr std::size_t Window = 1024 * 1024;  // body held for the caller at most, about
 constexpr int MostRedirects = 10;          // WinHTTP's default
 constexpr long ConnectTimeoutMs = 60000;   // WinHTTP's defaults
 constexpr long StallSeconds = 30;
+constexpr long ReceiveBuffer = 128 * 1024;  // fewer, larger reads from the socket
 
 void InitializeOnce() {
     static std::once_flag once;
@@ -147,6 +148,7 @@ DWORD Transfer::Begin(const std::string& url) {
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, StallSeconds);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, ReceiveBuffer);
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     switch (request_.proxy.mode) {
         case Proxy::Mode::Environment:
