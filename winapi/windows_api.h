@@ -29,6 +29,7 @@
 #include "winapi/standin/http.h"
 #include "winapi/standin/process.h"
 #include "winapi/standin/registry.h"
+#include "winapi/standin/smartcard.h"
 #include "winapi/standin/sysinfo.h"
 #include "winapi/standin/text.h"
 #endif

@@ -22,6 +22,9 @@ struct SYSTEMTIME {
 using LPSYSTEMTIME = SYSTEMTIME*;
 
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);
+// The UTC calendar time of a FILETIME; fails (ERROR_INVALID_PARAMETER) at or beyond
+// 0x8000000000000000.
+BOOL WINAPI FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
 
 // GUIDs.
 struct GUID {
