@@ -6,8 +6,13 @@
 #include "core/log.h"
 #include "core/system_info_collector.h"
 #include "core/text.h"
+#include "crypto/cert.h"
+#include "crypto/system_manager.h"
+#include "platform/cert.h"
 #include "platform/direct_downloader.h"
+#include "platform/package.h"
 #include "platform/system_info_collector.h"
+#include "platform/system_manager.h"
 #include "platform/text_conversion.h"
 #include "platform/web_browser.h"
 
@@ -19,6 +24,9 @@ void InstallFactories() {
     Core::Factory<Core::WebBrowser>::Install([] { return std::make_unique<WebBrowser>(); });
     Core::Factory<Core::DirectDownloader>::Install(
         [] { return std::make_unique<DirectDownloader>(); });
+    Core::Factory<Core::Package>::Install([] { return std::make_unique<Package>(); });
+    Core::Factory<Crypto::SystemManager>::Install([] { return std::make_unique<SystemManager>(); });
+    Core::Factory<Crypto::Cert>::Install([] { return std::make_unique<Cert>(); });
     Core::InstallAnsiDecoder([](std::string_view ansi) { return AnsiToUtf8(ansi); });
     Core::Log::InstallTimeSource();
 }

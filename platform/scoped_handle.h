@@ -64,6 +64,14 @@ struct KernelHandleTraits {
     static void Close(Handle handle) { CloseHandle(handle); }
 };
 
+// Directory listings of FindFirstFileW.
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) { FindClose(handle); }
+};
+
 struct RegistryKeyTraits {
     using Handle = HKEY;
     static Handle Empty() { return nullptr; }
@@ -92,10 +100,35 @@ struct WinHttpHandleTraits {
     static void Close(Handle handle) { WinHttpCloseHandle(handle); }
 };
 
+struct CertStoreTraits {
+    using Handle = HCERTSTORE;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle != nullptr; }
+    static void Close(Handle handle) { CertCloseStore(handle, 0); }
+};
+
+struct CertContextTraits {
+    using Handle = PCCERT_CONTEXT;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle != nullptr; }
+    static void Close(Handle handle) { CertFreeCertificateContext(handle); }
+};
+
+struct SmartCardContextTraits {
+    using Handle = SCARDCONTEXT;
+    static Handle Empty() { return 0; }
+    static bool IsValid(Handle handle) { return handle != 0; }
+    static void Close(Handle handle) { SCardReleaseContext(handle); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
+using FindHandle = ScopedHandle<FindHandleTraits>;
 using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
 using CryptProviderHandle = ScopedHandle<CryptProviderTraits>;
 using CryptHashHandle = ScopedHandle<CryptHashTraits>;
 using WinHttpHandle = ScopedHandle<WinHttpHandleTraits>;
+using CertStoreHandle = ScopedHandle<CertStoreTraits>;
+using CertContextHandle = ScopedHandle<CertContextTraits>;
+using SmartCardContextHandle = ScopedHandle<SmartCardContextTraits>;
 
 }  // namespace Varnex::Platform
