@@ -33,15 +33,11 @@ public:
     // the ANSI code page.
     void SetString(HKEY hive, const std::string& key, const std::string& name,
                    const std::string& value) {
-        RememberMissingKey(hive, key);
-        HKEY opened = nullptr;
-        ASSERT_EQ(RegCreateKeyA(hive, key.c_str(), &opened), ERROR_SUCCESS) << key;
-        RememberValue(hive, key, opened, name);
-        EXPECT_EQ(RegSetValueExA(opened, name.c_str(), 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>(value.size() + 1)),
-                  ERROR_SUCCESS);
-        RegCloseKey(opened);
+        SetValue(hive, key, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+    }
+
+    void SetDword(HKEY hive, const std::string& key, const std::string& name, DWORD value) {
+        SetValue(hive, key, name, REG_DWORD, &value, sizeof value);
     }
 
     void AddKey(HKEY hive, const std::string& key) {
@@ -50,6 +46,10 @@ public:
         ASSERT_EQ(RegCreateKeyA(hive, key.c_str(), &opened), ERROR_SUCCESS) << key;
         RegCloseKey(opened);
     }
+
+    // Deletes the key when the test ends if it does not exist now, as when the code under
+    // test creates it.
+    void DeleteKeyLater(HKEY hive, const std::string& key) { RememberMissingKey(hive, key); }
 
     // Deletes a file or folder of the test when the test ends.
     void RemoveLater(const std::filesystem::path& path) {
@@ -60,6 +60,18 @@ public:
     }
 
 private:
+    void SetValue(HKEY hive, const std::string& key, const std::string& name, DWORD type,
+                  const void* data, DWORD size) {
+        RememberMissingKey(hive, key);
+        HKEY opened = nullptr;
+        ASSERT_EQ(RegCreateKeyA(hive, key.c_str(), &opened), ERROR_SUCCESS) << key;
+        RememberValue(hive, key, opened, name);
+        EXPECT_EQ(
+            RegSetValueExA(opened, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
+            ERROR_SUCCESS);
+        RegCloseKey(opened);
+    }
+
     // The first key of the path that does not exist yet goes when the test ends.
     void RememberMissingKey(HKEY hive, const std::string& key) {
         std::string prefix;

@@ -37,6 +37,8 @@
 // signed by a certificate authority made when the server starts: CaDer(), CaThumbprint().
 // A third listener, UntrustedUrl(), answers the same over HTTPS with a certificate for the
 // same names that signs itself, so that no machine trusts it.
+// The files folder also holds the certificate tests' files under certs/, made at start
+// (tests/support/test_certificates.py describes each): FileBytes("certs/leaf.der").
 // The state folder holds http_port, https_port, untrusted_https_port, ca.der, ca.sha1, pid
 // and server.log (one line per request and what became of it).
 //
@@ -86,6 +88,14 @@ public:
     // upper-case hexadecimal digits.
     std::string CaDer() const { return caDer_; }
     std::string CaThumbprint() const { return caThumbprint_; }
+
+    // The bytes of the file NAME of the files folder; empty (and a failed test) when it
+    // cannot be read.
+    std::string FileBytes(const std::string& name) const {
+        std::ifstream file(folder_ + "/files/" + name, std::ios::binary);
+        if (!file) ADD_FAILURE() << "cannot read " << folder_ << "/files/" << name;
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
 
     // The bytes /bytes/N sends.
     static std::string Pattern(std::size_t size) {

@@ -33,6 +33,9 @@ import threading
 import time
 import urllib.parse
 
+import test_certificates
+from test_certificates import openssl
+
 HOST = "127.0.0.1"
 BLOCK = 256 * 1024  # the size of one write of a body
 DEFAULT_PAUSE_MS = 150
@@ -357,16 +360,6 @@ authorityKeyIdentifier = keyid
 """
 
 
-def openssl(state, *arguments):
-    try:
-        result = subprocess.run(["openssl", *arguments], cwd=state, capture_output=True,
-                                text=True)
-    except FileNotFoundError:
-        raise RuntimeError("the command openssl is missing (Debian package openssl)") from None
-    if result.returncode != 0:
-        raise RuntimeError(f"openssl {' '.join(arguments)} failed:\n{result.stderr.strip()}")
-
-
 def make_certificates(state):
     """A certificate authority of this run and the server's certificate, signed by it."""
     for name, cn in (("ca", "Varnex test CA"), ("server", "127.0.0.1")):
@@ -462,6 +455,7 @@ def start(state, files):
     os.makedirs(state, exist_ok=True)
     os.makedirs(files, exist_ok=True)
     make_certificates(state)
+    test_certificates.make(state, os.path.join(files, "certs"))
     log_path = os.path.join(state, "server.log")
     with open(log_path, "w") as log:
         # A session of its own and no inherited descriptors: ctest waits for the end of
