@@ -5,11 +5,13 @@
 
 #include "core/core_status.h"
 #include "core/web_browser.h"
+#include "crypto/cert.h"
 
 namespace Varnex::QDependent::MetaTypes {
 
 using CoreStatus = Core::CoreStatus;
 using WebBrowserType = Core::WebBrowser::Type;
+using Certs = Crypto::Certs;
 
 // Registers them with Qt under their full names. Called once at start.
 void Register();
@@ -18,3 +20,4 @@ void Register();
 
 Q_DECLARE_METATYPE(Varnex::QDependent::MetaTypes::CoreStatus)
 Q_DECLARE_METATYPE(Varnex::QDependent::MetaTypes::WebBrowserType)
+Q_DECLARE_METATYPE(Varnex::QDependent::MetaTypes::Certs)

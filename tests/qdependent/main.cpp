@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "core/app_context.h"
+#include "core/worker.h"
 #include "platform/factories.h"
 #include "tests/support/log_capture.h"
 
@@ -11,5 +13,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     Varnex::Platform::InstallFactories();
     Varnex::TestSupport::OpenTestLog();
-    return RUN_ALL_TESTS();
+    // The connector's jobs run on the program's worker, as in the program.
+    Varnex::Core::AppContext::Instance().worker()->Start();
+    const int result = RUN_ALL_TESTS();
+    Varnex::Core::AppContext::Instance().worker()->Stop();
+    return result;
 }

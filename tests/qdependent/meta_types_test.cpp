@@ -13,6 +13,8 @@ TEST(MetaTypesTest, RegisteredUnderTheirFullNames) {
               qMetaTypeId<MetaTypes::CoreStatus>());
     EXPECT_EQ(QMetaType::type("::Varnex::QDependent::MetaTypes::WebBrowserType"),
               qMetaTypeId<MetaTypes::WebBrowserType>());
+    EXPECT_EQ(QMetaType::type("::Varnex::QDependent::MetaTypes::Certs"),
+              qMetaTypeId<MetaTypes::Certs>());
 }
 
 }  // namespace

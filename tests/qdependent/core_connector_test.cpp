@@ -1,0 +1,173 @@
+// The connector on the real worker: configurations downloaded from the tests' local
+// server, the signals that come back to the GUI thread, and a connector released while
+// its jobs wait.
+#include "qdependent/core_connector.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/text.h"
+#include "core/worker.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_server.h"
+
+namespace Varnex::QDependent {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using TestSupport::TestServer;
+
+class CoreConnectorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Running());
+        Core::AppContext::Instance().downloadsFolder = Core::Utf8Path(downloads_.Utf8());
+        Record(&CoreConnector::CfgDownloaded, [] { return std::string("CfgDownloaded"); });
+        Record(&CoreConnector::FoundMainBrowser, [](MetaTypes::WebBrowserType type) {
+            return "FoundMainBrowser " + std::to_string(static_cast<int>(type));
+        });
+        Record(&CoreConnector::BrowserChecked, [](const QString& address) {
+            return "BrowserChecked \"" + address.toStdString() + "\"";
+        });
+        Record(&CoreConnector::CryptoProChecked,
+               [](bool result) { return "CryptoProChecked " + std::to_string(result); });
+        Record(&CoreConnector::BCOChecked,
+               [](bool result) { return "BCOChecked " + std::to_string(result); });
+    }
+    void TearDown() override {
+        Core::AppContext::Instance().downloadsFolder.clear();
+        Core::AppContext::Instance().SetConfigUrl("");
+    }
+
+    // Each signal, as text, when it arrives on this (the GUI) thread.
+    template <class Signal, class Text>
+    void Record(Signal signal, Text text) {
+        QObject::connect(connector_.get(), signal, &receiver_, [this, text](auto... arguments) {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            signals_.push_back(text(arguments...));
+        });
+    }
+
+    // A configuration file the server serves, and the address of one it does not have.
+    std::string Serve(const std::string& name, const std::string& content) const {
+        std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
+                      std::ios::binary)
+            << content;
+        return server_.Url("/files/" + name);
+    }
+
+    // Waits until every job posted so far has run, then delivers the signals they sent.
+    void Settle() {
+        std::promise<void> done;
+        Core::AppContext::Instance().worker()->Post([&done] { done.set_value(); });
+        done.get_future().wait();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // The configuration address of the next DownloadCfg.
+    static void Point(const std::string& url) { Core::AppContext::Instance().SetConfigUrl(url); }
+
+    const TestServer& server_ = TestServer::Get();
+    TestSupport::TempFolder downloads_;
+    std::shared_ptr<CoreConnector> connector_ = std::make_shared<CoreConnector>();
+    QObject receiver_;
+    std::vector<std::string> signals_;
+};
+
+const char* const FirstConfig =
+    R"({"browserCheckUrl": "first", "webBrowsers": [{"name": "Google Chrome"}]})";
+const char* const SecondConfig = R"({"browserCheckUrl": "second",
+    "webBrowsers": [{"name": "Yandex"}, {"name": "Google Chrome", "mainBrowser": true}]})";
+
+TEST_F(CoreConnectorTest, EachDownloadReplacesTheConfiguration) {
+    Point(Serve("first.json", FirstConfig));
+    connector_->DownloadCfg();
+    Point(Serve("second.json", SecondConfig));
+    connector_->DownloadCfg();
+    connector_->FindMainBrowser();
+    Settle();
+    EXPECT_THAT(signals_, ElementsAre("CfgDownloaded", "CfgDownloaded", "FoundMainBrowser 1"));
+    ASSERT_NE(connector_->GetConfiguration(), nullptr);
+    EXPECT_EQ(connector_->GetConfiguration()->BrowserCheckUrl(), "second");
+
+    // A failed download keeps it; a file that is no JSON empties it.
+    signals_.clear();
+    Point(server_.Url("/files/missing.json"));
+    connector_->DownloadCfg();
+    Settle();
+    EXPECT_THAT(signals_, ElementsAre("CfgDownloaded"));
+    ASSERT_NE(connector_->GetConfiguration(), nullptr);
+
+    Point(Serve("broken.json", "{\"browserCheckUrl\": "));
+    connector_->DownloadCfg();
+    connector_->CheckCryptoPro();
+    connector_->FindMainBrowser();
+    Settle();
+    EXPECT_THAT(signals_, ElementsAre("CfgDownloaded", "CfgDownloaded", "CryptoProChecked 0",
+                                      "FoundMainBrowser 0"));
+    EXPECT_EQ(connector_->GetConfiguration(), nullptr);
+}
+
+TEST_F(CoreConnectorTest, WithoutAConfigurationEverythingIsNegative) {
+    Point(server_.Url("/files/missing.json"));
+    connector_->DownloadCfg();
+    connector_->CheckCryptoPro();
+    connector_->CheckBCO();
+    connector_->FindMainBrowser();
+    connector_->CheckBrowser();
+    Settle();
+    EXPECT_THAT(signals_, ElementsAre("CfgDownloaded", "CryptoProChecked 0", "BCOChecked 0",
+                                      "FoundMainBrowser 0", "BrowserChecked \"\""));
+    EXPECT_EQ(connector_->GetConfiguration(), nullptr);
+}
+
+TEST_F(CoreConnectorTest, MainBrowserAndBrowserCheckOfALoadedConfiguration) {
+    Point(Serve("first.json", FirstConfig));
+    connector_->DownloadCfg();
+    connector_->CheckCryptoPro();
+    connector_->FindMainBrowser();
+    TestSupport::LogCapture log;
+    connector_->CheckBrowser();
+    connector_->ConfigManually();
+    Settle();
+    // No package in either group: the check passes; no chosen browser: nothing to update.
+    EXPECT_THAT(signals_, ElementsAre("CfgDownloaded", "CryptoProChecked 1", "FoundMainBrowser -1",
+                                      "BrowserChecked \"\""));
+    EXPECT_THAT(
+        log.Lines(),
+        testing::IsSupersetOf(
+            {"WARN ChosenWebBrowser doues't exist",
+             "WARN Varnex::QDependent::CoreConnector::ConfigManually: no browser or link"}));
+}
+
+TEST_F(CoreConnectorTest, ReleasedConnectorsQueuedJobsSendNothing) {
+    Point(Serve("first.json", FirstConfig));
+    std::promise<void> release;
+    Core::AppContext::Instance().worker()->Post(
+        [waiting = release.get_future().share()] { waiting.wait(); });
+    connector_->DownloadCfg();
+    connector_->CheckCryptoPro();
+    connector_->FindMainBrowser();
+    const std::weak_ptr<CoreConnector> weak = connector_;
+    connector_.reset();
+    release.set_value();
+    Settle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_THAT(signals_, IsEmpty());
+    // The download itself still happened.
+    EXPECT_TRUE(std::filesystem::exists(Core::Utf8Path(downloads_.Utf8()) / "config.json"));
+}
+
+}  // namespace
+}  // namespace Varnex::QDependent
