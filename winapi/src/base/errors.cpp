@@ -113,6 +113,16 @@ public:
                 return "Invalid provider type specified";
             case static_cast<DWORD>(NTE_BAD_KEYSET):
                 return "Keyset does not exist";
+            case static_cast<DWORD>(NTE_PROV_TYPE_NOT_DEF):
+                return "Provider type not defined";
+            case static_cast<DWORD>(NTE_PROV_TYPE_ENTRY_BAD):
+                return "Provider type as registered is invalid";
+            case static_cast<DWORD>(NTE_KEYSET_NOT_DEF):
+                return "The keyset is not defined";
+            case static_cast<DWORD>(NTE_PROV_TYPE_NO_MATCH):
+                return "Provider type does not match registered value";
+            case static_cast<DWORD>(NTE_PROV_DLL_NOT_FOUND):
+                return "Provider DLL could not be found";
             default:
                 return "Unknown error code";
         }
