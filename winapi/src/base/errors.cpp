@@ -123,6 +123,24 @@ public:
                 return "Provider type does not match registered value";
             case static_cast<DWORD>(NTE_PROV_DLL_NOT_FOUND):
                 return "Provider DLL could not be found";
+            case static_cast<DWORD>(SCARD_F_INTERNAL_ERROR):
+                return "An internal consistency check failed";
+            case static_cast<DWORD>(SCARD_E_INVALID_HANDLE):
+                return "The supplied handle was invalid";
+            case static_cast<DWORD>(SCARD_E_INVALID_PARAMETER):
+                return "One or more of the supplied parameters could not be properly interpreted";
+            case static_cast<DWORD>(SCARD_E_NO_MEMORY):
+                return "Not enough memory available to complete this command";
+            case static_cast<DWORD>(SCARD_E_INSUFFICIENT_BUFFER):
+                return "The data buffer to receive returned data is too small for the returned "
+                       "data";
+            case static_cast<DWORD>(SCARD_E_INVALID_VALUE):
+                return "One or more of the supplied parameters values could not be properly "
+                       "interpreted";
+            case static_cast<DWORD>(SCARD_E_NO_SERVICE):
+                return "The Smart Card Resource Manager is not running";
+            case static_cast<DWORD>(SCARD_E_NO_READERS_AVAILABLE):
+                return "Cannot find a smart card reader";
             default:
                 return "Unknown error code";
         }
