@@ -166,7 +166,7 @@ TEST(CryptoProviderAesTest, VerificationContextAnswersItsParameters) {
     WINE_DEPARTS("PP_PROVTYPE of the AES provider is PROV_RSA_FULL")
     EXPECT_EQ(type, PROV_RSA_AES);
 
-    for (const DWORD unknown : {PP_USER_CERTSTORE, DWORD{158}}) {
+    for (const DWORD unknown : {DWORD{PP_USER_CERTSTORE}, DWORD{158}}) {
         BYTE buffer[8];
         size = sizeof buffer;
         EXPECT_FALSE(CryptGetProvParam(provider, unknown, buffer, &size, 0)) << unknown;

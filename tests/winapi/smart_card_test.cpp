@@ -6,6 +6,10 @@
 
 namespace {
 
+// The real header defines the service's results as DWORD constants, its functions return LONG.
+#define EXPECT_SCARD(result, expected) \
+    EXPECT_EQ(static_cast<DWORD>(result), static_cast<DWORD>(expected))
+
 TEST(SmartCardTest, AMachineWithoutReadersSaysSo) {
     SCARDCONTEXT context = 0;
     const LONG established = SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context);
@@ -14,13 +18,13 @@ TEST(SmartCardTest, AMachineWithoutReadersSaysSo) {
         ASSERT_EQ(established, SCARD_S_SUCCESS);
         LPSTR list = nullptr;
         DWORD size = SCARD_AUTOALLOCATE;
-        EXPECT_EQ(SCardListReadersA(context, nullptr, reinterpret_cast<LPSTR>(&list), &size),
-                  SCARD_E_NO_READERS_AVAILABLE);
+        EXPECT_SCARD(SCardListReadersA(context, nullptr, reinterpret_cast<LPSTR>(&list), &size),
+                     SCARD_E_NO_READERS_AVAILABLE);
         EXPECT_EQ(list, nullptr);
         size = 0;
-        EXPECT_EQ(SCardListReadersA(context, nullptr, nullptr, &size),
-                  SCARD_E_NO_READERS_AVAILABLE);
-        EXPECT_EQ(SCardReleaseContext(context), SCARD_S_SUCCESS);
+        EXPECT_SCARD(SCardListReadersA(context, nullptr, nullptr, &size),
+                     SCARD_E_NO_READERS_AVAILABLE);
+        EXPECT_SCARD(SCardReleaseContext(context), SCARD_S_SUCCESS);
     }
 }
 
@@ -33,8 +37,8 @@ TEST(SmartCardTest, AnUnknownContextIsAnInvalidHandle) {
     WINE_DEPARTS(
         "without a PC/SC service an unknown context gives SCARD_E_NO_READERS_AVAILABLE "
         "from SCardListReadersA and SCARD_F_INTERNAL_ERROR from SCardReleaseContext") {
-        EXPECT_EQ(listed, SCARD_E_INVALID_HANDLE);
-        EXPECT_EQ(released, SCARD_E_INVALID_HANDLE);
+        EXPECT_SCARD(listed, SCARD_E_INVALID_HANDLE);
+        EXPECT_SCARD(released, SCARD_E_INVALID_HANDLE);
     }
 }
 

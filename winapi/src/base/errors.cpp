@@ -123,6 +123,26 @@ public:
                 return "Provider type does not match registered value";
             case static_cast<DWORD>(NTE_PROV_DLL_NOT_FOUND):
                 return "Provider DLL could not be found";
+            case static_cast<DWORD>(NTE_BAD_KEY_STATE):
+                return "Key not valid for use in specified state";
+            case static_cast<DWORD>(NTE_NO_KEY):
+                return "Key does not exist";
+            case static_cast<DWORD>(E_INVALIDARG):
+                return "The parameter is incorrect";
+            case static_cast<DWORD>(CRYPT_E_NOT_FOUND):
+                return "Cannot find object or property";
+            case static_cast<DWORD>(CRYPT_E_EXISTS):
+                return "The object or property already exists";
+            case static_cast<DWORD>(CRYPT_E_NO_KEY_PROPERTY):
+                return "Cannot find the certificate and private key for decryption";
+            case static_cast<DWORD>(CRYPT_E_PENDING_CLOSE):
+                return "Final closure is pending until additional frees or closes";
+            case static_cast<DWORD>(CRYPT_E_ASN1_EOD):
+                return "ASN1 unexpected end of data";
+            case static_cast<DWORD>(CRYPT_E_ASN1_CORRUPT):
+                return "ASN1 corrupted data";
+            case static_cast<DWORD>(CRYPT_E_ASN1_BADTAG):
+                return "ASN1 bad tag value met";
             case static_cast<DWORD>(SCARD_F_INTERNAL_ERROR):
                 return "An internal consistency check failed";
             case static_cast<DWORD>(SCARD_E_INVALID_HANDLE):
