@@ -49,17 +49,22 @@ constexpr DWORD CRYPT_MACHINE_KEYSET = 0x00000020;
 constexpr DWORD CRYPT_SILENT = 0x00000040;
 constexpr DWORD CRYPT_DEFAULT_CONTAINER_OPTIONAL = 0x00000080;
 
+constexpr DWORD PP_NAME = 4;
+constexpr DWORD PP_CONTAINER = 6;
+constexpr DWORD PP_PROVTYPE = 16;
 constexpr DWORD PP_USER_CERTSTORE = 42;
 
 constexpr HRESULT NTE_PROV_TYPE_NOT_DEF = static_cast<HRESULT>(0x80090017u);
 constexpr HRESULT NTE_PROV_TYPE_ENTRY_BAD = static_cast<HRESULT>(0x80090018u);
 constexpr HRESULT NTE_KEYSET_NOT_DEF = static_cast<HRESULT>(0x80090019u);
+constexpr HRESULT NTE_PROV_TYPE_NO_MATCH = static_cast<HRESULT>(0x8009001Bu);
 constexpr HRESULT NTE_PROV_DLL_NOT_FOUND = static_cast<HRESULT>(0x8009001Eu);
 constexpr HRESULT NTE_BAD_KEY_STATE = static_cast<HRESULT>(0x8009000Bu);
 constexpr HRESULT NTE_NO_KEY = static_cast<HRESULT>(0x8009000Du);
 constexpr HRESULT CRYPT_E_NOT_FOUND = static_cast<HRESULT>(0x80092004u);
 constexpr HRESULT CRYPT_E_EXISTS = static_cast<HRESULT>(0x80092005u);
 constexpr HRESULT CRYPT_E_NO_KEY_PROPERTY = static_cast<HRESULT>(0x8009200Bu);
+constexpr HRESULT CRYPT_E_PENDING_CLOSE = static_cast<HRESULT>(0x8009200Fu);
 constexpr HRESULT CRYPT_E_ASN1_EOD = static_cast<HRESULT>(0x80093102u);
 constexpr HRESULT CRYPT_E_ASN1_BADTAG = static_cast<HRESULT>(0x8009310Bu);
 constexpr HRESULT CRYPT_E_ASN1_CORRUPT = static_cast<HRESULT>(0x80093103u);
@@ -67,9 +72,12 @@ constexpr HRESULT CRYPT_E_ASN1_CORRUPT = static_cast<HRESULT>(0x80093103u);
 // A provider name is Windows' own; a container name in the "\\.\Reader\Name" form or a
 // bare name. With a provider the simulated machine lists, acquiring fails with
 // NTE_PROV_DLL_NOT_FOUND (no provider is implemented); with one it does not list,
-// NTE_KEYSET_NOT_DEF; a type with no default provider, NTE_PROV_TYPE_NOT_DEF.
+// NTE_KEYSET_NOT_DEF; a type with no default provider, NTE_PROV_TYPE_NOT_DEF; a type other
+// than the listed one, NTE_PROV_TYPE_NO_MATCH. The AES provider (by name, or as the default
+// of PROV_RSA_AES) gives the verification context, as CryptAcquireContextW does.
 BOOL WINAPI CryptAcquireContextA(HCRYPTPROV* phProv, LPCSTR szContainer, LPCSTR szProvider,
                                  DWORD dwProvType, DWORD dwFlags);
+// PP_NAME, PP_CONTAINER (ANSI text) and PP_PROVTYPE; NTE_BAD_TYPE for any other parameter.
 BOOL WINAPI CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE* pbData, DWORD* pdwDataLen,
                               DWORD dwFlags);
 // The providers sorted as the registry enumerates them; ERROR_NO_MORE_ITEMS past the last,
@@ -193,13 +201,11 @@ BOOL WINAPI CertAddCertificateContextToStore(HCERTSTORE hCertStore, PCCERT_CONTE
                                              PCCERT_CONTEXT* ppStoreContext);
 BOOL WINAPI CertAddEncodedCertificateToStore(HCERTSTORE hCertStore, DWORD dwCertEncodingType,
                                              const BYTE* pbCertEncoded, DWORD cbCertEncoded,
-                                             DWORD dwAddDisposition,
-                                             PCCERT_CONTEXT* ppCertContext);
+                                             DWORD dwAddDisposition, PCCERT_CONTEXT* ppCertContext);
 // Nothing, with an ASN.1 error (CRYPT_E_ASN1_*), for bytes that are not one DER
 // certificate; E_INVALIDARG for an encoding other than X.509.
 PCCERT_CONTEXT WINAPI CertCreateCertificateContext(DWORD dwCertEncodingType,
-                                                   const BYTE* pbCertEncoded,
-                                                   DWORD cbCertEncoded);
+                                                   const BYTE* pbCertEncoded, DWORD cbCertEncoded);
 BOOL WINAPI CertFreeCertificateContext(PCCERT_CONTEXT pCertContext);
 // The characters written with the terminator (1 and an empty text when there is no name);
 // the size needed when cchNameString is 0.
@@ -208,7 +214,7 @@ DWORD WINAPI CertGetNameStringA(PCCERT_CONTEXT pCertContext, DWORD dwType, DWORD
 // Succeeds when the certificate's key-provider property names a key container that the
 // simulated machine holds and whose key matches the certificate; otherwise
 // CRYPT_E_NO_KEY_PROPERTY (no property) or NTE_BAD_KEYSET (no such container).
-BOOL WINAPI CryptAcquireCertificatePrivateKey(PCCERT_CONTEXT pCert, DWORD dwFlags,
-                                              void* pvParameters,
-                                              HCRYPTPROV_OR_NCRYPT_KEY_HANDLE* phCryptProvOrNCryptKey,
-                                              DWORD* pdwKeySpec, BOOL* pfCallerFreeProvOrNCryptKey);
+BOOL WINAPI
+CryptAcquireCertificatePrivateKey(PCCERT_CONTEXT pCert, DWORD dwFlags, void* pvParameters,
+                                  HCRYPTPROV_OR_NCRYPT_KEY_HANDLE* phCryptProvOrNCryptKey,
+                                  DWORD* pdwKeySpec, BOOL* pfCallerFreeProvOrNCryptKey);

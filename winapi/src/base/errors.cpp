@@ -113,6 +113,54 @@ public:
                 return "Invalid provider type specified";
             case static_cast<DWORD>(NTE_BAD_KEYSET):
                 return "Keyset does not exist";
+            case static_cast<DWORD>(NTE_PROV_TYPE_NOT_DEF):
+                return "Provider type not defined";
+            case static_cast<DWORD>(NTE_PROV_TYPE_ENTRY_BAD):
+                return "Provider type as registered is invalid";
+            case static_cast<DWORD>(NTE_KEYSET_NOT_DEF):
+                return "The keyset is not defined";
+            case static_cast<DWORD>(NTE_PROV_TYPE_NO_MATCH):
+                return "Provider type does not match registered value";
+            case static_cast<DWORD>(NTE_PROV_DLL_NOT_FOUND):
+                return "Provider DLL could not be found";
+            case static_cast<DWORD>(NTE_BAD_KEY_STATE):
+                return "Key not valid for use in specified state";
+            case static_cast<DWORD>(NTE_NO_KEY):
+                return "Key does not exist";
+            case static_cast<DWORD>(E_INVALIDARG):
+                return "The parameter is incorrect";
+            case static_cast<DWORD>(CRYPT_E_NOT_FOUND):
+                return "Cannot find object or property";
+            case static_cast<DWORD>(CRYPT_E_EXISTS):
+                return "The object or property already exists";
+            case static_cast<DWORD>(CRYPT_E_NO_KEY_PROPERTY):
+                return "Cannot find the certificate and private key for decryption";
+            case static_cast<DWORD>(CRYPT_E_PENDING_CLOSE):
+                return "Final closure is pending until additional frees or closes";
+            case static_cast<DWORD>(CRYPT_E_ASN1_EOD):
+                return "ASN1 unexpected end of data";
+            case static_cast<DWORD>(CRYPT_E_ASN1_CORRUPT):
+                return "ASN1 corrupted data";
+            case static_cast<DWORD>(CRYPT_E_ASN1_BADTAG):
+                return "ASN1 bad tag value met";
+            case static_cast<DWORD>(SCARD_F_INTERNAL_ERROR):
+                return "An internal consistency check failed";
+            case static_cast<DWORD>(SCARD_E_INVALID_HANDLE):
+                return "The supplied handle was invalid";
+            case static_cast<DWORD>(SCARD_E_INVALID_PARAMETER):
+                return "One or more of the supplied parameters could not be properly interpreted";
+            case static_cast<DWORD>(SCARD_E_NO_MEMORY):
+                return "Not enough memory available to complete this command";
+            case static_cast<DWORD>(SCARD_E_INSUFFICIENT_BUFFER):
+                return "The data buffer to receive returned data is too small for the returned "
+                       "data";
+            case static_cast<DWORD>(SCARD_E_INVALID_VALUE):
+                return "One or more of the supplied parameters values could not be properly "
+                       "interpreted";
+            case static_cast<DWORD>(SCARD_E_NO_SERVICE):
+                return "The Smart Card Resource Manager is not running";
+            case static_cast<DWORD>(SCARD_E_NO_READERS_AVAILABLE):
+                return "Cannot find a smart card reader";
             default:
                 return "Unknown error code";
         }

@@ -1,4 +1,4 @@
-// CryptoAPI hashing over OpenSSL's digests.
+// CryptoAPI hashing over OpenSSL's digests, on the AES verification context.
 #include <openssl/evp.h>
 
 #include <cstring>
@@ -7,13 +7,12 @@
 
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/handles.h"
+#include "winapi/src/crypto/crypto_provider.h"
 #include "winapi/windows_api.h"
 
 using namespace Varnex::WinApi;
 
 namespace {
-
-class Provider final : public Handles::Object {};
 
 class Hash final : public Handles::Object {
 public:
@@ -54,40 +53,12 @@ private:
 
 HANDLE AsHandle(ULONG_PTR value) { return reinterpret_cast<HANDLE>(value); }
 
-// The documented size rules: no buffer asks for the size, a small one gets
-// ERROR_MORE_DATA, and the size needed is reported either way.
-BOOL Deliver(const BYTE* data, DWORD size, BYTE* buffer, DWORD* bufferSize) {
-    const DWORD offered = *bufferSize;
-    *bufferSize = size;
-    if (!buffer) return TRUE;
-    if (offered < size) return Fail(static_cast<HRESULT>(ERROR_MORE_DATA));
-    std::memcpy(buffer, data, size);
-    return TRUE;
-}
-
 }  // namespace
-
-BOOL WINAPI CryptAcquireContextW(HCRYPTPROV* phProv, LPCWSTR szContainer, LPCWSTR, DWORD dwProvType,
-                                 DWORD dwFlags) {
-    if (!phProv) return Fail(static_cast<HRESULT>(ERROR_INVALID_PARAMETER));
-    if (dwProvType != PROV_RSA_AES) return Fail(NTE_BAD_PROV_TYPE);
-    if (dwFlags != CRYPT_VERIFYCONTEXT)
-        return Fail(dwFlags & ~CRYPT_VERIFYCONTEXT ? NTE_BAD_FLAGS : NTE_BAD_KEYSET);
-    if (szContainer) return Fail(NTE_BAD_FLAGS);
-    *phProv = reinterpret_cast<HCRYPTPROV>(Handles::Add(std::make_shared<Provider>()));
-    return TRUE;
-}
-
-BOOL WINAPI CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags) {
-    if (dwFlags != 0) return Fail(NTE_BAD_FLAGS);
-    if (!Handles::RemoveAs<Provider>(AsHandle(hProv))) return Fail(NTE_BAD_UID);
-    return TRUE;
-}
 
 BOOL WINAPI CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFlags,
                             HCRYPTHASH* phHash) {
     if (!phHash) return Fail(static_cast<HRESULT>(ERROR_INVALID_PARAMETER));
-    if (!Handles::FindAs<Provider>(AsHandle(hProv))) return Fail(NTE_BAD_UID);
+    if (!FindProvider(hProv)) return Fail(NTE_BAD_UID);
     if (Algid != CALG_SHA_256) return Fail(NTE_BAD_ALGID);
     if (hKey != 0 || dwFlags != 0) return Fail(NTE_BAD_FLAGS);
     auto hash = std::make_shared<Hash>();
@@ -113,17 +84,19 @@ BOOL WINAPI CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWO
     switch (dwParam) {
         case HP_ALGID: {
             const ALG_ID algorithm = CALG_SHA_256;
-            return Deliver(reinterpret_cast<const BYTE*>(&algorithm), sizeof algorithm, pbData,
-                           pdwDataLen);
+            return DeliverParameter(reinterpret_cast<const BYTE*>(&algorithm), sizeof algorithm,
+                                    pbData, pdwDataLen);
         }
         case HP_HASHSIZE: {
             const DWORD size = Hash::Size();
-            return Deliver(reinterpret_cast<const BYTE*>(&size), sizeof size, pbData, pdwDataLen);
+            return DeliverParameter(reinterpret_cast<const BYTE*>(&size), sizeof size, pbData,
+                                    pdwDataLen);
         }
         case HP_HASHVAL: {
             // Only a buffer that takes the value finishes the hash.
             const bool fits = pbData && *pdwDataLen >= Hash::Size();
-            return Deliver(fits ? hash->Value().data() : nullptr, Hash::Size(), pbData, pdwDataLen);
+            return DeliverParameter(fits ? hash->Value().data() : nullptr, Hash::Size(), pbData,
+                                    pdwDataLen);
         }
         default:
             return Fail(NTE_BAD_TYPE);

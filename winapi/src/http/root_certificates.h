@@ -7,11 +7,8 @@
 
 namespace Varnex::WinApi::RootCertificates {
 
-// The encoded (DER) certificates of HKLM's and HKCU's "Root" system stores: each entry's
-// "Blob" value holds the serialized certificate, whose element 32 is the certificate.
+// The encoded (DER) certificates of HKLM's and HKCU's "Root" system stores, read as
+// CertOpenStore reads them.
 std::vector<std::string> Read();
-
-// The certificate element of one serialized store entry; empty when there is none.
-std::string FromSerialized(const std::string& blob);
 
 }  // namespace Varnex::WinApi::RootCertificates

@@ -31,6 +31,27 @@ void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
     lpSystemTime->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }
 
+BOOL WINAPI FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime) {
+    if (!lpFileTime || !lpSystemTime) return Fail(ERROR_INVALID_PARAMETER);
+    const ULONGLONG ticks =
+        (static_cast<ULONGLONG>(lpFileTime->dwHighDateTime) << 32) | lpFileTime->dwLowDateTime;
+    if (ticks >= 0x8000000000000000ULL) return Fail(ERROR_INVALID_PARAMETER);
+    constexpr long long SecondsFrom1601To1970 = 11644473600LL;
+    const std::time_t seconds = static_cast<std::time_t>(ticks / 10000000ULL) -
+                                static_cast<std::time_t>(SecondsFrom1601To1970);
+    std::tm utc{};
+    if (!::gmtime_r(&seconds, &utc)) return Fail(ERROR_INVALID_PARAMETER);
+    lpSystemTime->wYear = static_cast<WORD>(utc.tm_year + 1900);
+    lpSystemTime->wMonth = static_cast<WORD>(utc.tm_mon + 1);
+    lpSystemTime->wDayOfWeek = static_cast<WORD>(utc.tm_wday);
+    lpSystemTime->wDay = static_cast<WORD>(utc.tm_mday);
+    lpSystemTime->wHour = static_cast<WORD>(utc.tm_hour);
+    lpSystemTime->wMinute = static_cast<WORD>(utc.tm_min);
+    lpSystemTime->wSecond = static_cast<WORD>(utc.tm_sec);
+    lpSystemTime->wMilliseconds = static_cast<WORD>(ticks % 10000000ULL / 10000);
+    return TRUE;
+}
+
 HRESULT WINAPI CoCreateGuid(GUID* pguid) {
     if (!pguid) return E_INVALIDARG;
     BYTE bytes[16];

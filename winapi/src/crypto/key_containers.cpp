@@ -1,0 +1,93 @@
+#include "winapi/src/crypto/key_containers.h"
+
+#include <fcntl.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "winapi/src/machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace Varnex::WinApi::KeyContainers {
+namespace {
+
+fs::path Folder() { return Machine::Root() / "keys"; }
+
+fs::path FileOf(const std::string& container) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string name;
+    for (const unsigned char c : container) {
+        if (std::isalnum(c) && c < 0x80) {
+            name += static_cast<char>(c);
+        } else if (c == '-' || c == '_' || c == '.') {
+            name += static_cast<char>(c);
+        } else {
+            name += '%';
+            name += digits[c >> 4];
+            name += digits[c & 15];
+        }
+    }
+    return Folder() / (name + ".pem");
+}
+
+using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+Key ParseKey(const std::string& pem) {
+    const std::unique_ptr<BIO, decltype(&BIO_free)> input(
+        BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+    return Key(input ? PEM_read_bio_PrivateKey(input.get(), nullptr, nullptr, nullptr) : nullptr,
+               EVP_PKEY_free);
+}
+
+}  // namespace
+
+Holding KeyFor(const std::string& container, const std::vector<BYTE>& certificate) {
+    std::ifstream file(FileOf(container), std::ios::binary);
+    if (!file) return Holding::Nothing;
+    std::stringstream pem;
+    pem << file.rdbuf();
+    return Matches(pem.str(), certificate) ? Holding::MatchingKey : Holding::OtherKey;
+}
+
+bool Matches(const std::string& pemKey, const std::vector<BYTE>& certificate) {
+    const Key key = ParseKey(pemKey);
+    const unsigned char* cursor = certificate.data();
+    const std::unique_ptr<X509, decltype(&X509_free)> parsed(
+        d2i_X509(nullptr, &cursor, static_cast<long>(certificate.size())), X509_free);
+    return key && parsed && X509_check_private_key(parsed.get(), key.get()) == 1;
+}
+
+bool Save(const std::string& container, const std::string& pemKey, std::string& error) {
+    if (!ParseKey(pemKey)) {
+        error = "not a PEM private key";
+        return false;
+    }
+    std::error_code failure;
+    fs::create_directories(Folder(), failure);
+    if (failure || ::chmod(Folder().c_str(), 0700) != 0) {
+        error = Folder().string() + ": " + (failure ? failure.message() : std::strerror(errno));
+        return false;
+    }
+    const fs::path file = FileOf(container);
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool written =
+        descriptor >= 0 && ::fchmod(descriptor, 0600) == 0 &&
+        ::write(descriptor, pemKey.data(), pemKey.size()) == static_cast<ssize_t>(pemKey.size());
+    if (!written) error = file.string() + ": " + std::strerror(errno);
+    if (descriptor >= 0 && ::close(descriptor) != 0 && written) {
+        error = file.string() + ": " + std::strerror(errno);
+        written = false;
+    }
+    return written;
+}
+
+}  // namespace Varnex::WinApi::KeyContainers
