@@ -17,6 +17,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_maker.h"
 #include "tests/support/test_server.h"
+#include "tests/winapi/drive_c_folder.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -38,7 +39,7 @@ class CertificateManagerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_.Running());
-        Core::AppContext::Instance().downloadsFolder = Core::Utf8Path(downloads_.Utf8());
+        Core::AppContext::Instance().downloadsFolder = downloads_.Host();
         // The test certificate's entries go when the test ends.
         const std::string entry = "\\Certificates\\" + Thumbprint();
         staging_.DeleteKeyLater(HKEY_LOCAL_MACHINE,
@@ -51,7 +52,7 @@ protected:
     std::string Thumbprint() const { return server_.FileBytes("certs/leaf.sha1"); }
     std::string Url(const std::string& file) const { return server_.Url("/files/certs/" + file); }
     std::string Downloaded(const std::string& file) const {
-        return Core::PathText(Core::Utf8Path(downloads_.Utf8()) / file);
+        return Core::PathText(downloads_.Host() / file);
     }
 
     // This run's lines of the certificate manager.
@@ -73,8 +74,9 @@ protected:
     }
 
     const TestServer& server_ = TestServer::Get();
-    TestSupport::TempFolder downloads_;
+    // The machine first: the Downloads folder lies on its C: drive.
     RegistryStaging staging_;
+    const WinApiTests::DriveCFolder downloads_{"varnex-downloads"};
 };
 
 TEST_F(CertificateManagerTest, DownloadsAndInstallsIntoTheMachinesRoots) {

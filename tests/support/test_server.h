@@ -10,8 +10,9 @@
 //
 // Addresses (GET and HEAD):
 //   /bytes/N          N bytes of a fixed pattern, byte i being (i * 31 + 7) % 251: Pattern(N)
-//   /files/NAME       the file NAME of the server's files folder (<state>/files, unless the
-//                     server was started with --files); 404 when there is none
+//   /files/NAME       the file NAME (names joined by "/", never "..") of the server's files
+//                     folder (<state>/files, unless the server was started with --files);
+//                     404 when there is none
 //   /redirect?to=URL  a redirect to URL (absolute) in Location; &code=301, 302 (the default),
 //                     303, 307 or 308
 //   /echo             a text body: the request line as received, then each header as

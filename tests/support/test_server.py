@@ -158,8 +158,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 raise BadRequest(f"{path}: the size is negative")
         elif path.startswith("/files/"):
             name = urllib.parse.unquote(path[len("/files/"):])
-            # One plain name inside the folder: nothing above it or beside it is served.
-            if not name or name in (".", "..") or "/" in name or "\\" in name \
+            # Plain names inside the folder: nothing above it or beside it is served.
+            if any(part in ("", ".", "..") for part in name.split("/")) or "\\" in name \
                     or not os.path.isfile(os.path.join(self.server.files, name)):
                 return 404, {}, TextBody(f"no file {name!r}\n")
             body = FileBody(os.path.join(self.server.files, name))
