@@ -1,8 +1,50 @@
 #include "core/configuration.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/app_context.h"
+#include "core/log.h"
+#include "core/package_operations.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "core/version.h"
+#include "crypto/manager.h"
+
 namespace Varnex::Core {
+namespace {
+
+using Log::LogLevel;
+using Log::Stage;
+
+constexpr const char* CryptoProGroup = "CryptoPro";
+constexpr const char* BcoGroup = "BCO";
+
+// What the extension page needs to know of the extension chosen.
+const char* ExtensionQuery(std::int32_t variant) {
+    switch (variant) {
+        case CryptoProExtension:
+            return "?p=cryptoPro";
+        case InfotecsExtension:
+            return "?p=iit";
+        default:
+            return "";
+    }
+}
+
+// An address the configuration leaves empty has nothing to open, which counts as done.
+bool OpenInChosenBrowser(std::string_view where, const std::string& address, const char* query) {
+    Log::WriteStage(where, Stage::Start);
+    bool result = true;
+    if (!address.empty()) {
+        const auto browser = AppContext::Instance().ChosenBrowser();
+        result = browser && browser->Open(address + query);
+    }
+    Log::WriteStage(where, result ? Stage::Successful : Stage::Unsuccessful);
+    return result;
+}
+
+}  // namespace
 
 const std::string& Configuration::BrowserCheckUrl() const { return browserCheckUrl_; }
 const std::string& Configuration::BrowserCheckSignUrl() const { return browserCheckSignUrl_; }
@@ -40,6 +82,75 @@ void Configuration::SetWebBrowsers(std::vector<WebBrowserEntry> value) {
 }
 void Configuration::SetMachineRootCertsToAdd(std::vector<std::string> value) {
     machineRootCertsToAdd_ = std::move(value);
+}
+
+bool Configuration::CheckCryptoPro() const {
+    return CheckingPackages(CryptoProGroup, cryptoProPackages_, nullptr);
+}
+bool Configuration::CheckBCO() const { return CheckingPackages(BcoGroup, bcoPackages_, nullptr); }
+bool Configuration::InstallCryptoPro() const {
+    return InstallingAndConfiguringPackages(CryptoProGroup, cryptoProPackages_, nullptr);
+}
+bool Configuration::InstallBCO() const {
+    return InstallingAndConfiguringPackages(BcoGroup, bcoPackages_, nullptr);
+}
+
+std::string Configuration::CheckWebBrowser() const {
+    const auto browser = AppContext::Instance().ChosenBrowser();
+    if (!browser) {
+        Log::Write("ChosenWebBrowser doues't exist", LogLevel::Warn);
+        return {};
+    }
+    const auto entry = std::find_if(
+        webBrowsers_.begin(), webBrowsers_.end(),
+        [&](const WebBrowserEntry& candidate) { return candidate.type == browser->GetType(); });
+    if (entry == webBrowsers_.end() || entry->minimumRequiredVersion.empty()) return {};
+
+    const std::string subject =
+        "Varnex::Core::Configuration::CheckWebBrowser: " +
+        Quoted(LogSafe(browser->Name() + " " + entry->minimumRequiredVersion));
+    Log::WriteStage(subject, Stage::Start);
+    // In this order, so that the browser's own lines come before any about the minimum.
+    const VersionNumbers installed = browser->Version();
+    const VersionNumbers required = ToNumbers(entry->minimumRequiredVersion, '.');
+    if (VersionAtLeast(installed, required)) return {};
+    if (!entry->mandatoryDelivery) {
+        Log::WriteStage(subject, Stage::Successful);
+        return {};
+    }
+    Log::WriteStage(subject, Stage::Failed);
+    return entry->directDownloadUrl.empty() ? Settings::BrowserFallbackHost()
+                                            : entry->directDownloadUrl;
+}
+
+bool Configuration::InstallRootCerts() const {
+    constexpr std::string_view where = "Varnex::Core::Configuration::InstallRootCerts";
+    Log::WriteStage(where, Stage::Start);
+    bool result = true;
+    for (const std::string& url : machineRootCertsToAdd_) {
+        const ErrorCode added =
+            Crypto::Manager::AddCertToStore(url, Crypto::StoreKind::MachineRoot);
+        result = added == ErrorCode::Success && result;
+    }
+    Log::WriteStage(where, result ? Stage::Successful : Stage::Unsuccessful);
+    return result;
+}
+
+bool Configuration::InstallWebBrowserExtensions() const {
+    return OpenInChosenBrowser("Varnex::Core::Configuration::InstallWebBrowserExtensions",
+                               browserCheckUrl_,
+                               ExtensionQuery(AppContext::Instance().ExtensionVariant()));
+}
+
+bool Configuration::OpenWebBrowserDownloadUrl() const {
+    return OpenInChosenBrowser("Varnex::Core::Configuration::OpenWebBrowserDownloadUrl",
+                               browserDownloadUrl_, "");
+}
+
+WebBrowser::Type Configuration::MainBrowserType() const {
+    const auto main = std::find_if(webBrowsers_.begin(), webBrowsers_.end(),
+                                   [](const WebBrowserEntry& entry) { return entry.mainBrowser; });
+    return main == webBrowsers_.end() ? WebBrowser::Type::None : main->type;
 }
 
 }  // namespace Varnex::Core

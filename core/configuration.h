@@ -1,5 +1,6 @@
 // What the bank's config.json says: the packages and their groups, the accepted browsers,
-// the addresses of the browser checks and the root certificates to add.
+// the addresses of the browser checks and the root certificates to add; and what the
+// wizard does with it. The operations run on the worker thread and log each step.
 #pragma once
 
 #include <memory>
@@ -46,6 +47,23 @@ public:
     void SetRutokenPackages(PackageList value);
     void SetWebBrowsers(std::vector<WebBrowserEntry> value);
     void SetMachineRootCertsToAdd(std::vector<std::string> value);
+
+    // The groups "CryptoPro" and "BCO", checked or installed and configured, unreported.
+    bool CheckCryptoPro() const;
+    bool CheckBCO() const;
+    bool InstallCryptoPro() const;
+    bool InstallBCO() const;
+
+    // Empty when the chosen browser will do; otherwise where a newer one can be had.
+    std::string CheckWebBrowser() const;
+    // Adds every certificate of machineRootCertsToAdd to the machine's root store; the
+    // rest are still tried after one fails.
+    bool InstallRootCerts() const;
+    // Opens the extension page in the chosen browser, marked for the chosen extension.
+    bool InstallWebBrowserExtensions() const;
+    bool OpenWebBrowserDownloadUrl() const;
+    // The type of the first browser entry marked main; None when there is none.
+    WebBrowser::Type MainBrowserType() const;
 
 private:
     std::string browserCheckUrl_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,22 +26,27 @@ struct DownloadRecord {
     std::vector<QDependent::CryptoProDownloader::Request> requests;
 };
 
+// A transfer that succeeds writes the address itself as the file's body.
 class DirectDownloaderDouble final : public Core::DirectDownloader {
 public:
-    DirectDownloaderDouble(std::shared_ptr<DownloadRecord> record, bool fail)
-        : record_(std::move(record)), fail_(fail) {}
+    using FailsFor = std::function<bool(const std::string& url)>;
+
+    DirectDownloaderDouble(std::shared_ptr<DownloadRecord> record, FailsFor failsFor)
+        : record_(std::move(record)), failsFor_(std::move(failsFor)) {}
 
     bool Download(const std::string& url, const std::filesystem::path& filePath,
                   const Core::Progress& progress) override {
         record_->calls.push_back("Download " + url + " " + Core::PathText(filePath));
         if (progress) progress(50);
-        return fail_;
+        if (failsFor_(url)) return true;
+        std::ofstream(filePath, std::ios::binary) << url;
+        return false;
     }
     void Prepare(const std::string& url) override { record_->calls.push_back("Prepare " + url); }
 
 private:
     std::shared_ptr<DownloadRecord> record_;
-    bool fail_;
+    FailsFor failsFor_;
 };
 
 class CryptoProDownloaderDouble final : public QDependent::CryptoProDownloader {
@@ -75,8 +82,11 @@ protected:
     }
 
     void InstallDirectDownloader(bool fail) {
-        directDownloader_.Install([record = record_, fail] {
-            return std::make_unique<DirectDownloaderDouble>(record, fail);
+        InstallDirectDownloaderFailingFor([fail](const std::string&) { return fail; });
+    }
+    void InstallDirectDownloaderFailingFor(DirectDownloaderDouble::FailsFor failsFor) {
+        directDownloader_.Install([record = record_, failsFor = std::move(failsFor)] {
+            return std::make_unique<DirectDownloaderDouble>(record, failsFor);
         });
     }
     void InstallCryptoProDownloader(int code) {
