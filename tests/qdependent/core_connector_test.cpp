@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -20,6 +19,7 @@
 #include "core/worker.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_server.h"
+#include "tests/winapi/drive_c_folder.h"
 
 namespace Varnex::QDependent {
 namespace {
@@ -32,7 +32,7 @@ class CoreConnectorTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_.Running());
-        Core::AppContext::Instance().downloadsFolder = Core::Utf8Path(downloads_.Utf8());
+        Core::AppContext::Instance().downloadsFolder = downloads_.Host();
         Record(&CoreConnector::CfgDownloaded, [] { return std::string("CfgDownloaded"); });
         Record(&CoreConnector::FoundMainBrowser, [](MetaTypes::WebBrowserType type) {
             return "FoundMainBrowser " + std::to_string(static_cast<int>(type));
@@ -79,7 +79,7 @@ protected:
     static void Point(const std::string& url) { Core::AppContext::Instance().SetConfigUrl(url); }
 
     const TestServer& server_ = TestServer::Get();
-    TestSupport::TempFolder downloads_;
+    const WinApiTests::DriveCFolder downloads_{"varnex-downloads"};
     std::shared_ptr<CoreConnector> connector_ = std::make_shared<CoreConnector>();
     QObject receiver_;
     std::vector<std::string> signals_;
@@ -166,7 +166,7 @@ TEST_F(CoreConnectorTest, ReleasedConnectorsQueuedJobsSendNothing) {
     EXPECT_TRUE(weak.expired());
     EXPECT_THAT(signals_, IsEmpty());
     // The download itself still happened.
-    EXPECT_TRUE(std::filesystem::exists(Core::Utf8Path(downloads_.Utf8()) / "config.json"));
+    EXPECT_TRUE(std::filesystem::exists(downloads_.Host() / "config.json"));
 }
 
 }  // namespace

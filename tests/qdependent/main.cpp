@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 
 #include "core/app_context.h"
 #include "core/worker.h"
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // This run's own simulated machine, chosen before anything touches the stand-in.
+    static Varnex::TestSupport::TempFolder machine;
+    ::setenv("VARNEX_MACHINE", machine.Utf8().c_str(), 1);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     Varnex::Platform::InstallFactories();
