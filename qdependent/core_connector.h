@@ -39,12 +39,14 @@ public:
     std::shared_ptr<Core::Configuration> GetConfiguration() const;
 
 signals:
+    // Custom argument types are spelled as they are registered, so that queued
+    // connections find them.
     void CfgDownloaded();
-    void FoundMainBrowser(MetaTypes::WebBrowserType);
+    void FoundMainBrowser(::Varnex::QDependent::MetaTypes::WebBrowserType);
     void BrowserChecked(QString);
     void BrowserForInstallChecked(bool);
     void AllPkgsChecked(bool);
-    void PkgStatusUpdated(QString, MetaTypes::CoreStatus, int);
+    void PkgStatusUpdated(QString, ::Varnex::QDependent::MetaTypes::CoreStatus, int);
     void CryptoProChecked(bool);
     void BCOChecked(bool);
     void RutokenChecked(bool);
@@ -54,7 +56,7 @@ signals:
     void RutokenConfigured(bool);
     void RootCertsInstalled(bool);
     void BrowserInstalled(bool);
-    void CertsFound(MetaTypes::Certs);
+    void CertsFound(::Varnex::QDependent::MetaTypes::Certs);
     void CryptoProCertChecked(bool);
 
 private:

@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/worker.h"
 #include "platform/factories.h"
+#include "qdependent/meta_types.h"
 #include "tests/support/log_capture.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     Varnex::Platform::InstallFactories();
     Varnex::TestSupport::OpenTestLog();
+    Varnex::QDependent::MetaTypes::Register();
     // The connector's jobs run on the program's worker, as in the program.
     Varnex::Core::AppContext::Instance().worker()->Start();
     const int result = RUN_ALL_TESTS();
