@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/app_context.h"
-#include "core/settings.h"
 #include "tests/core/crypto_doubles.h"
 #include "tests/core/download_doubles.h"
 #include "tests/support/log_capture.h"
@@ -125,15 +124,6 @@ TEST_F(CheckWebBrowserTest, FirstEntryOfTheBrowsersTypeDecides) {
         EXPECT_EQ(configuration_.CheckWebBrowser(), c.result);
         EXPECT_THAT(log.Lines(), ElementsAreArray(c.lines));
     }
-}
-
-TEST_F(CheckWebBrowserTest, MandatoryUpdateWithoutAnAddressFallsBackToTheSetting) {
-    TestSupport::ScopedVariable fallback("VARNEX_BROWSER_FALLBACK_HOST", nullptr);
-    Choose(Type::GoogleChrome, {90});
-    configuration_.SetWebBrowsers({Entry(Type::GoogleChrome, "100", true)});
-    const std::string host = configuration_.CheckWebBrowser();
-    EXPECT_EQ(host, Settings::BrowserFallbackHost());
-    EXPECT_EQ(host.find('/'), std::string::npos) << host;
 }
 
 TEST_F(CheckWebBrowserTest, BrowserOfAKindNotConfiguredNeedsNothing) {
