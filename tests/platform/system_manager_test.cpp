@@ -13,6 +13,7 @@
 #include "platform/cert.h"
 #include "tests/platform/registry_staging.h"
 #include "tests/support/test_server.h"
+#include "tests/support/wine_departure.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -101,6 +102,7 @@ TEST_F(StoreTest, AddedCertificateIsListedOnceHoweverOftenAdded) {
     system.AddCert(*cert);
     system.AddCert(*cert);
     EXPECT_EQ(CopiesOfTestCert(system), 1);
+    system.Close();
 
     // Another object sees it: the store lives in the registry.
     SystemManager other;
@@ -171,13 +173,15 @@ TEST(Providers, FailuresCarryTheFunctionsName) {
 }
 
 TEST(SmartCardReaders, AllButRutokenReaders) {
-    RegistryStaging staging;
-    SystemManager system;
-    EXPECT_TRUE(system.SmartCardReaders().empty());
+    WINE_DEPARTS("without a PC/SC service no smart-card context can be established") {
+        RegistryStaging staging;
+        SystemManager system;
+        EXPECT_TRUE(system.SmartCardReaders().empty());
 
-    staging.AddKey(HKEY_LOCAL_MACHINE, std::string(ReaderList) + "\\Aktiv Co. ruToken 0");
-    staging.AddKey(HKEY_LOCAL_MACHINE, std::string(ReaderList) + "\\ACS ACR38U 0");
-    EXPECT_THAT(system.SmartCardReaders(), testing::ElementsAre("ACS ACR38U 0"));
+        staging.AddKey(HKEY_LOCAL_MACHINE, std::string(ReaderList) + "\\Aktiv Co. ruToken 0");
+        staging.AddKey(HKEY_LOCAL_MACHINE, std::string(ReaderList) + "\\ACS ACR38U 0");
+        EXPECT_THAT(system.SmartCardReaders(), testing::ElementsAre("ACS ACR38U 0"));
+    }
 }
 
 }  // namespace
