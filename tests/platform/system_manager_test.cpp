@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -114,6 +115,22 @@ TEST_F(StoreTest, AddedCertificateIsListedOnceHoweverOftenAdded) {
     EXPECT_EQ((*listed)->name, "Тестовый банк/Root");
     EXPECT_EQ((*listed)->dateValidFrom, "1.3.2024");
 }
+
+#ifndef _WIN32
+// Only the simulated machine can be given a key container from outside.
+TEST_F(StoreTest, KeyAtHandIsFoundWithoutAsking) {
+    const std::string certs = std::string(std::getenv("VARNEX_TEST_SERVER")) + "/files/certs/";
+    const std::string add = std::string(VARNEX_CERT_TOOL) + " add HKCU My '" + certs +
+                            "leaf.der' --key '" + certs + "leaf.key' >/dev/null";
+    ASSERT_EQ(std::system(add.c_str()), 0) << add;
+    SystemManager system;
+    ASSERT_EQ(system.OpenStore(StoreKind::UserPersonal), ErrorCode::Success);
+    const Crypto::Certs listed = system.EnumCerts();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]->serialNb, "a001");
+    EXPECT_TRUE(listed[0]->hasPrivateKey);
+}
+#endif
 
 TEST_F(StoreTest, UnknownKindOpensNothing) {
     const auto cert = TestCert(server_);
