@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/app_context.h"
+#include "core/configuration.h"
 #include "core/factory.h"
 #include "core/text.h"
 #include "crypto/manager.h"
@@ -94,6 +95,21 @@ TEST_F(CertificateManagerTest, DownloadsAndInstallsIntoTheMachinesRoots) {
                                 "TRACE " + F + "adding \"Тестовый банк/Root\": success"));
         EXPECT_EQ(Copies(StoreKind::MachineRoot), 1);
     }
+}
+
+TEST_F(CertificateManagerTest, RootCertificatesOfTheConfigurationReachTheMachinesRoots) {
+    Core::Configuration configuration;
+    configuration.SetMachineRootCertsToAdd({Url("leaf.der"), Url("page.html")});
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(configuration.InstallRootCerts());
+    EXPECT_EQ(Copies(StoreKind::MachineRoot), 1);
+    EXPECT_THAT(log.Lines(),
+                testing::IsSupersetOf({"TRACE Varnex::Core::Configuration::InstallRootCerts: start",
+                                       "TRACE Varnex::Core::Configuration::InstallRootCerts: "
+                                       "unsuccessful"}));
+
+    configuration.SetMachineRootCertsToAdd({Url("leaf.der")});
+    EXPECT_TRUE(configuration.InstallRootCerts());
 }
 
 TEST_F(CertificateManagerTest, UnknownStoreKindOpensNothing) {
