@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "core/worker.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/test_server.h"
 #include "tests/winapi/drive_c_folder.h"
 
@@ -91,7 +93,10 @@ const char* const SecondConfig = R"({"browserCheckUrl": "second",
     "webBrowsers": [{"name": "Yandex"}, {"name": "Google Chrome", "mainBrowser": true}]})";
 
 TEST_F(CoreConnectorTest, EachDownloadReplacesTheConfiguration) {
-    Point(Serve("first.json", FirstConfig));
+    // The first address comes from its setting, as the main window takes it.
+    const TestSupport::ScopedVariable configAddress("VARNEX_CONFIG_URL",
+                                                    Serve("first.json", FirstConfig).c_str());
+    Point(Core::Settings::ConfigUrl());
     connector_->DownloadCfg();
     Point(Serve("second.json", SecondConfig));
     connector_->DownloadCfg();
