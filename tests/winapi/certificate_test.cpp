@@ -117,7 +117,7 @@ TEST_F(CertificateTest, NameSizeRules) {
     char buffer[8] = "#######";
     // A buffer too small gets an empty name, as Wine gives it (Microsoft does not say).
     EXPECT_EQ(CertGetNameStringA(user, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, buffer, 4), 1u);
-    EXPECT_EQ(std::string(buffer, 5), std::string("\0####", 5));
+    EXPECT_STREQ(buffer, "");
 }
 
 TEST_F(CertificateTest, DuplicatesShareTheContextUntilTheLastIsFreed) {

@@ -174,7 +174,9 @@ TEST(CryptoProviderAesTest, VerificationContextAnswersItsParameters) {
     }
     EXPECT_TRUE(CryptReleaseContext(provider, 0));
     EXPECT_FALSE(CryptReleaseContext(provider, 0));
-    EXPECT_LAST_ERROR(NTE_BAD_UID);
+    const DWORD error = GetLastError();
+    WINE_DEPARTS("CryptReleaseContext of a released context fails with ERROR_INVALID_PARAMETER")
+    EXPECT_EQ(error, static_cast<DWORD>(NTE_BAD_UID));
 }
 
 }  // namespace

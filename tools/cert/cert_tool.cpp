@@ -2,6 +2,7 @@
 
 #include <openssl/pem.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>

@@ -1,7 +1,6 @@
 // CryptoAPI hashing over OpenSSL's digests, on the AES verification context.
 #include <openssl/evp.h>
 
-#include <cstring>
 #include <memory>
 #include <mutex>
 

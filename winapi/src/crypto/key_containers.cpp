@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +27,7 @@ fs::path FileOf(const std::string& container) {
     static const char digits[] = "0123456789ABCDEF";
     std::string name;
     for (const unsigned char c : container) {
-        if (std::isalnum(c) && c < 0x80) {
-            name += static_cast<char>(c);
-        } else if (c == '-' || c == '_' || c == '.') {
+        if ((c < 0x80 && std::isalnum(c)) || c == '-' || c == '_' || c == '.') {
             name += static_cast<char>(c);
         } else {
             name += '%';
