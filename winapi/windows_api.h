@@ -22,16 +22,22 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 #include <winscard.h>
+// wintrust.h and softpub.h after windows.h.
+#include <softpub.h>
+#include <wintrust.h>
 #else
 #include "winapi/standin/base.h"
 #include "winapi/standin/crypto.h"
 #include "winapi/standin/files.h"
 #include "winapi/standin/http.h"
+#include "winapi/standin/msi.h"
 #include "winapi/standin/process.h"
 #include "winapi/standin/registry.h"
 #include "winapi/standin/smartcard.h"
 #include "winapi/standin/sysinfo.h"
 #include "winapi/standin/text.h"
+#include "winapi/standin/toolhelp.h"
+#include "winapi/standin/wintrust.h"
 #endif
 
 namespace Varnex::WinApi {

@@ -13,7 +13,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(windowsHeaders windows.h winhttp.h wincrypt.h tlhelp32.h msi.h shlobj.h shellapi.h
-    winscard.h objbase.h lmcons.h winreg.h winbase.h)
+    winscard.h objbase.h lmcons.h winreg.h winbase.h wintrust.h softpub.h)
 list(JOIN windowsHeaders "|" windowsPattern)
 string(REPLACE "." "\\." windowsPattern "${windowsPattern}")
 set(windowsPattern "^<(${windowsPattern})>$")
