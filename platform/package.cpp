@@ -89,18 +89,6 @@ std::wstring Package::FindSysPath(const std::wstring& relativePath) {
     return {};
 }
 
-// Running installers and writing settings are not part of this build yet: both report a
-// failure rather than pretend to have done anything.
-CoreStatus Package::Installing(const Core::Progress&) {
-    Core::Log::WriteFailed("Installing", "installation is not available yet");
-    return CoreStatus::InstallFailed;
-}
-
-CoreStatus Package::Configuring() {
-    Core::Log::WriteFailed("Configuring", "configuration is not available yet");
-    return CoreStatus::ConfigureFailed;
-}
-
 bool Package::FindCryptoProsSysProvider() {
     const std::string where = "FindCryptoProsSysProvider";
     const auto system = Core::Factory<Crypto::SystemManager>::Make();

@@ -3,9 +3,12 @@
 // provider, its registration with CryptoAPI), its installation and its configuration.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/package.h"
+#include "platform/command_line.h"
 
 namespace Varnex::Platform {
 
@@ -20,6 +23,25 @@ public:
     static std::wstring FindSysPath(const std::wstring& relativePath);
     // Whether the CryptoPro GOST 2012 provider is registered.
     static bool FindCryptoProsSysProvider();
+
+    // Starts the installer and waits until neither it nor a process it started directly
+    // runs any more. `logText` gains the outcome and is logged. Ok or InstallFailed; the
+    // exit code is not consulted.
+    static Core::CoreStatus RunInstallerExe(std::string& logText, const std::wstring& program,
+                                            const CommandLine& commandLine);
+
+    // Tells the CryptoPro CSP that certificate stores accept parameters.
+    static bool CryptoProEnableCertStoreParam();
+    // Merges the sites into the CAdES plug-in's trusted sites.
+    static bool CryptoProPlugAddTrustedSites(const std::set<std::string>& sites);
+    // The package's parameter `key` split at spaces, without empty pieces.
+    static std::vector<std::string> ParameterList(const Core::Package& package,
+                                                  const std::string& key);
+
+private:
+    Core::CoreStatus InstallExecutable(const std::string& stage, const std::wstring& path);
+    Core::CoreStatus InstallWithWindowsInstaller(const std::string& stage,
+                                                 const std::wstring& path);
 };
 
 }  // namespace Varnex::Platform

@@ -1,0 +1,135 @@
+// Installing a package: the download, the signature check, then the executable watched
+// until it and its children have gone, or Windows Installer without its user interface.
+#include <filesystem>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "platform/package.h"
+#include "platform/process_launcher.h"
+#include "platform/scoped_handle.h"
+#include "platform/text_conversion.h"
+
+namespace Varnex::Platform {
+namespace {
+
+using Core::CoreStatus;
+using Core::Log::LogLevel;
+using Core::Log::Stage;
+
+constexpr DWORD PollMilliseconds = 3000;
+
+bool IsExecutableName(const std::string& name) {
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
+}
+
+// WinVerifyTrust's verdict on the file: 0 when its signature verifies up to a trusted root.
+LONG SignatureVerdict(const std::wstring& path) {
+    WINTRUST_FILE_INFO file{};
+    file.cbStruct = sizeof file;
+    file.pcwszFilePath = path.c_str();
+    WINTRUST_DATA data{};
+    data.cbStruct = sizeof data;
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &file;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    const LONG verdict = WinVerifyTrust(nullptr, &action, &data);
+    data.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(nullptr, &action, &data);
+    return verdict;
+}
+
+// Whether the started process, or a process it started, is in a snapshot of all
+// processes; false when no snapshot can be taken.
+bool StillAtWork(DWORD processId) {
+    const KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.IsValid()) return false;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL found = Process32First(snapshot.Get(), &entry); found;
+         found = Process32Next(snapshot.Get(), &entry)) {
+        if (entry.th32ProcessID == processId || entry.th32ParentProcessID == processId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CoreStatus Package::Installing(const Core::Progress& progress) {
+    const std::string stage = "Installing: " + Core::Quoted(Core::LogSafe(FullName()));
+    Core::Log::WriteStage(stage, Stage::Start);
+    std::filesystem::path file;
+    if (Download(progress, &file) != 0) {
+        Core::Log::WriteStage(stage, Stage::Unsuccessful);
+        return CoreStatus::DownloadFailed;
+    }
+
+    // Installers come over the network and run with administrator rights.
+    const std::wstring path = WideFromPath(file);
+    if (const LONG verdict = SignatureVerdict(path); verdict != 0) {
+        Core::Log::WriteErrorCode(
+            "Installing: WinVerifyTrust " + Core::Quoted(Core::LogSafe(Core::PathText(file))),
+            WinApi::SystemError(verdict));
+        Core::Log::WriteStage(stage, Stage::Unsuccessful);
+        return CoreStatus::InstallFailed;
+    }
+    return IsExecutableName(InstallerName()) ? InstallExecutable(stage, path)
+                                             : InstallWithWindowsInstaller(stage, path);
+}
+
+CoreStatus Package::InstallExecutable(const std::string& stage, const std::wstring& path) {
+    std::string processText = "Installing: " + Core::LogSafe(FullName()) + ": Install exe";
+    CommandLine commandLine(path);
+    commandLine.AddFormed(Utf8ToWide(InstallerFlags()));
+    if (RunInstallerExe(processText, path, commandLine) != CoreStatus::Ok) {
+        Core::Log::WriteStage(processText, Stage::Failed);
+        Core::Log::WriteStage(stage, Stage::Unsuccessful);
+        return CoreStatus::InstallFailed;
+    }
+    // An installer that ran may still have failed: only detection can tell.
+    if (Detection() != CoreStatus::Ok) {
+        Core::Log::Write(stage + ": not present after its installer ended", LogLevel::Error);
+        Core::Log::WriteStage(stage, Stage::Unsuccessful);
+        return CoreStatus::InstallFailed;
+    }
+    Core::Log::WriteStage(stage, Stage::Successful);
+    return CoreStatus::Ok;
+}
+
+CoreStatus Package::InstallWithWindowsInstaller(const std::string& stage,
+                                                const std::wstring& path) {
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    const UINT result = MsiInstallProductW(path.c_str(), Utf8ToWide(InstallerFlags()).c_str());
+    MsiSetInternalUI(INSTALLUILEVEL_DEFAULT, nullptr);
+    if (result == ERROR_SUCCESS || result == ERROR_SUCCESS_REBOOT_REQUIRED) {
+        Core::Log::WriteStage(stage, Stage::Successful);
+        return CoreStatus::Ok;
+    }
+    Core::Log::WriteErrorCode("Installing: MsiInstallProductW", WinApi::SystemError(result));
+    Core::Log::WriteStage(stage, Stage::Unsuccessful);
+    return result == ERROR_PRODUCT_VERSION ? CoreStatus::AlreadyInstalled
+                                           : CoreStatus::InstallFailed;
+}
+
+CoreStatus Package::RunInstallerExe(std::string& logText, const std::wstring& program,
+                                    const CommandLine& commandLine) {
+    StartedProcess started;
+    if (const std::error_code error = Launch({program, commandLine, nullptr, false}, started)) {
+        logText += ": Could not create process, error code: " + std::to_string(error.value());
+        Core::Log::Write(logText, LogLevel::Trace);
+        return CoreStatus::InstallFailed;
+    }
+    do {
+        Sleep(PollMilliseconds);
+    } while (StillAtWork(started.id));
+    started.process.Close();
+    logText += ": Create process successfull";
+    Core::Log::Write(logText, LogLevel::Trace);
+    return CoreStatus::Ok;
+}
+
+}  // namespace Varnex::Platform

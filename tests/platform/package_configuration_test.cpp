@@ -1,0 +1,150 @@
+// Configuring packages: the CryptoPro CSP's certificate-store parameter and the CAdES
+// plug-in's trusted sites, through the registry and the log, in both builds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/package.h"
+#include "platform/registry_key.h"
+#include "platform/text_conversion.h"
+#include "tests/platform/registry_staging.h"
+#include "tests/support/log_capture.h"
+
+namespace Varnex::PlatformTests {
+namespace {
+
+using Core::CoreStatus;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr const char* UninstallList = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr const char* CspParameters =
+    "SOFTWARE\\WOW6432Node\\Crypto Pro\\Cryptography\\CurrentVersion\\Parameters";
+constexpr const char* CadesPlugin = "SOFTWARE\\Crypto Pro\\CAdESplugin";
+
+class ConfiguringTest : public testing::Test {
+protected:
+    // A package of the kind, present by its uninstall entry.
+    Platform::Package Present(const char* tag) {
+        const std::string key = std::string(UninstallList) + "\\VarnexConfiguring";
+        staging_.SetString(HKEY_CURRENT_USER, key, "DisplayName", "Varnex Configuring Test");
+        staging_.SetString(HKEY_CURRENT_USER, key, "DisplayVersion", "2.0");
+        Platform::Package package;
+        package.SetPackageTag(tag);
+        package.SetDisplayName("Varnex Configuring Test");
+        package.SetVersion("2.0");
+        return package;
+    }
+
+    void StoreSites(const std::vector<std::string>& sites) {
+        staging_.DeleteKeyLater(HKEY_CURRENT_USER, CadesPlugin);
+        Platform::RegistryKey key;
+        ASSERT_FALSE(key.Create(HKEY_CURRENT_USER, CadesPlugin));
+        ASSERT_FALSE(key.SetMultiString("TrustedSites", sites));
+    }
+
+    static std::string StoredSitesBytes() {
+        Platform::RegistryKey key;
+        std::string bytes;
+        DWORD type = REG_NONE;
+        EXPECT_FALSE(key.Open(HKEY_CURRENT_USER, CadesPlugin, KEY_READ));
+        EXPECT_FALSE(key.GetValue("TrustedSites", RRF_RT_REG_MULTI_SZ, bytes, type));
+        return bytes;
+    }
+
+    RegistryStaging staging_;
+};
+
+const std::string Stage = "TRACE Configuring: \"Varnex Configuring Test 2.0\": ";
+const std::string Found = "TRACE Detection: found \"Varnex Configuring Test 2.0\"";
+const std::string Sites =
+    "TRACE CryptoProPlugAddTrustedSites: "
+    "\"HKEY_CURRENT_USER\\SOFTWARE\\Crypto Pro\\CAdESpluginTrustedSites\": ";
+
+TEST_F(ConfiguringTest, TrustedSitesBecomeTheSortedUnion) {
+    StoreSites({"https://c.example", "https://a.example"});
+    Platform::Package package = Present("CryptoProCadesPlugin");
+    package.SetParameters(
+        {{"trustedSites", "https://b.example  https://a.example https://a.example"}});
+    TestSupport::LogCapture log;
+    EXPECT_EQ(package.Configuring(), CoreStatus::Ok);
+    EXPECT_EQ(StoredSitesBytes(),
+              std::string("https://a.example\0https://b.example\0https://c.example\0\0", 55));
+    EXPECT_THAT(log.Lines(), ElementsAre(Stage + "start", Found,
+                                         Sites + "setted to \"https://a.example https://b.example "
+                                                 "https://c.example\"",
+                                         Stage + "successful"));
+}
+
+TEST_F(ConfiguringTest, NoSitesAnywhereWritesAnEmptyList) {
+    staging_.DeleteKeyLater(HKEY_CURRENT_USER, CadesPlugin);
+    Platform::Package package = Present("CryptoProCadesPlugin");
+    TestSupport::LogCapture log;
+    EXPECT_EQ(package.Configuring(), CoreStatus::Ok);
+    EXPECT_EQ(StoredSitesBytes(), std::string(1, '\0'));
+    EXPECT_THAT(log.Lines(), ElementsAre(Stage + "start", Found, Sites + "setted to \"\"",
+                                         Stage + "successful"));
+}
+
+TEST_F(ConfiguringTest, CertStoreParameterIsSetEachTime) {
+    staging_.SetDword(HKEY_LOCAL_MACHINE, CspParameters, "CertStoreParamsSupported", 0);
+    Platform::Package package = Present("CryptoProCSP");
+    const std::string set =
+        std::string("TRACE CryptoProEnableCertStoreParam: \"HKEY_LOCAL_MACHINE\\") + CspParameters +
+        "CertStoreParamsSupported\": setted to 1";
+    for (int round = 0; round < 2; ++round) {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(package.Configuring(), CoreStatus::Ok);
+        EXPECT_THAT(log.Lines(), ElementsAre(Stage + "start", Found, set, Stage + "successful"));
+    }
+    Platform::RegistryKey key;
+    std::string bytes;
+    DWORD type = REG_NONE;
+    ASSERT_FALSE(key.Open(HKEY_LOCAL_MACHINE, CspParameters, KEY_READ));
+    ASSERT_FALSE(key.GetValue("CertStoreParamsSupported", RRF_RT_REG_DWORD, bytes, type));
+    EXPECT_EQ(bytes, std::string("\1\0\0\0", 4));
+}
+
+TEST_F(ConfiguringTest, MissingParametersKeyFailsAndIsNotCreated) {
+    staging_.DeleteKeyLater(HKEY_LOCAL_MACHINE, CspParameters);
+    Platform::Package package = Present("CryptoProCSP");
+    TestSupport::LogCapture log;
+    EXPECT_EQ(package.Configuring(), CoreStatus::ConfigureFailed);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(lines[2],
+                testing::StartsWith(
+                    std::string("ERROR CryptoProEnableCertStoreParam: \"HKEY_LOCAL_MACHINE\\") +
+                    CspParameters + "\": Open: "));
+    EXPECT_EQ(lines[3], Stage + "unsuccessful");
+    Platform::RegistryKey key;
+    EXPECT_TRUE(key.Open(HKEY_LOCAL_MACHINE, CspParameters, KEY_READ));
+}
+
+TEST_F(ConfiguringTest, AbsentOrOtherPackagesAreLeftAlone) {
+    for (const char* tag : {"TrustPlugin", "RutokenDrivers", "RutokenPlugin", "Other"}) {
+        Platform::Package package;
+        package.SetPackageTag(tag);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(package.Configuring(), CoreStatus::Ok) << tag;
+        EXPECT_THAT(log.Lines(), IsEmpty()) << tag;
+    }
+    // A plug-in that is not present is not configured and nothing is written.
+    staging_.DeleteKeyLater(HKEY_CURRENT_USER, CadesPlugin);
+    Platform::Package absent;
+    absent.SetPackageTag("CryptoProCadesPlugin");
+    absent.SetDisplayName("Varnex Absent Plug-in");
+    EXPECT_EQ(absent.Configuring(), CoreStatus::ConfigureFailed);
+    Platform::RegistryKey key;
+    EXPECT_TRUE(key.Open(HKEY_CURRENT_USER, CadesPlugin, KEY_READ));
+}
+
+TEST(ParameterList, SplitsAtSpacesWithoutEmptyPieces) {
+    Platform::Package package;
+    package.SetParameters({{"trustedSites", " a  b c "}, {"other", "x"}});
+    EXPECT_THAT(Platform::Package::ParameterList(package, "trustedSites"),
+                ElementsAre("a", "b", "c"));
+    EXPECT_THAT(Platform::Package::ParameterList(package, "TrustedSites"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Varnex::PlatformTests
