@@ -55,6 +55,8 @@ public:
                 return "The pipe is being closed";
             case ERROR_DISK_FULL:
                 return "There is not enough space on the disk";
+            case ERROR_CALL_NOT_IMPLEMENTED:
+                return "This function is not supported on this system";
             case ERROR_INSUFFICIENT_BUFFER:
                 return "The data area passed to a system call is too small";
             case ERROR_MOD_NOT_FOUND:
