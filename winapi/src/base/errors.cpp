@@ -99,6 +99,24 @@ public:
                 return "The data supplied is of the wrong type";
             case ERROR_UNSUPPORTED_TYPE:
                 return "Data of this type is not supported";
+            case ERROR_INSTALL_USEREXIT:
+                return "User cancelled installation";
+            case ERROR_INSTALL_FAILURE:
+                return "Fatal error during installation";
+            case ERROR_INSTALL_PACKAGE_OPEN_FAILED:
+                return "This installation package could not be opened. Verify that the package "
+                       "exists and that you can access it, or contact the application vendor to "
+                       "verify that this is a valid Windows Installer package";
+            case ERROR_INSTALL_PACKAGE_INVALID:
+                return "This installation package could not be opened. Contact the application "
+                       "vendor to verify that this is a valid Windows Installer package";
+            case ERROR_PRODUCT_VERSION:
+                return "Another version of this product is already installed. Installation of "
+                       "this version cannot continue. To configure or remove the existing "
+                       "version of this product, use Add/Remove Programs on the Control Panel";
+            case ERROR_SUCCESS_REBOOT_REQUIRED:
+                return "The requested operation is successful. Changes will not be effective "
+                       "until the system is rebooted";
             case static_cast<DWORD>(NTE_BAD_UID):
                 return "Bad UID";
             case static_cast<DWORD>(NTE_BAD_HASH):
