@@ -21,7 +21,10 @@ TEST(SystemCategoryTest, MessagesAreFormatMessagesTextWithoutItsClosingPeriod) {
                             ERROR_INSTALL_PACKAGE_OPEN_FAILED,
                             ERROR_INSTALL_PACKAGE_INVALID,
                             ERROR_PRODUCT_VERSION,
-                            ERROR_SUCCESS_REBOOT_REQUIRED};
+                            ERROR_SUCCESS_REBOOT_REQUIRED,
+                            TRUST_E_NOSIGNATURE,
+                            TRUST_E_BAD_DIGEST,
+                            CERT_E_UNTRUSTEDROOT};
     for (const long number : numbers) {
         const std::string message = SystemCategory().message(static_cast<int>(number));
         ASSERT_FALSE(message.empty()) << number;

@@ -163,6 +163,29 @@ public:
                 return "ASN1 corrupted data";
             case static_cast<DWORD>(CRYPT_E_ASN1_BADTAG):
                 return "ASN1 bad tag value met";
+            case static_cast<DWORD>(TRUST_E_PROVIDER_UNKNOWN):
+                return "Unknown trust provider";
+            case static_cast<DWORD>(TRUST_E_ACTION_UNKNOWN):
+                return "The trust verification action specified is not supported by the "
+                       "specified trust provider";
+            case static_cast<DWORD>(TRUST_E_SUBJECT_FORM_UNKNOWN):
+                return "The form specified for the subject is not one supported or known by the "
+                       "specified trust provider";
+            case static_cast<DWORD>(TRUST_E_SYSTEM_ERROR):
+                return "A system-level error occurred while verifying trust";
+            case static_cast<DWORD>(TRUST_E_NOSIGNATURE):
+                return "No signature was present in the subject";
+            case static_cast<DWORD>(TRUST_E_BAD_DIGEST):
+                return "The digital signature of the object did not verify";
+            case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT):
+                return "A certificate chain processed, but terminated in a root certificate "
+                       "which is not trusted by the trust provider";
+            case static_cast<DWORD>(CERT_E_CHAINING):
+                return "A certificate chain could not be built to a trusted root authority";
+            case static_cast<DWORD>(CERT_E_EXPIRED):
+                return "A required certificate is not within its validity period when "
+                       "verifying against the current system clock or the timestamp in the "
+                       "signed file";
             case static_cast<DWORD>(SCARD_F_INTERNAL_ERROR):
                 return "An internal consistency check failed";
             case static_cast<DWORD>(SCARD_E_INVALID_HANDLE):
