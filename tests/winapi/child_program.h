@@ -84,4 +84,32 @@ inline Captured RunChild(const std::wstring& arguments, const RunOptions& option
     return RunCaptured(program, Quoted(program) + L" " + arguments, options);
 }
 
+// A program whose standard input is a pipe the test writes nothing to: the program cannot
+// see its input end before the test closes `writeEnd`.
+struct HeldInput {
+    BOOL started = FALSE;
+    HANDLE writeEnd = nullptr;
+    PROCESS_INFORMATION process{};
+};
+
+inline HeldInput StartWithHeldInput(const std::wstring& application, std::wstring commandLine) {
+    HeldInput held;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    if (!CreatePipe(&readEnd, &held.writeEnd, &inheritable, 0)) {
+        ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
+        return held;
+    }
+    EXPECT_TRUE(SetHandleInformation(held.writeEnd, HANDLE_FLAG_INHERIT, 0));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    held.started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  0, nullptr, nullptr, &startup, &held.process);
+    EXPECT_TRUE(held.started) << GetLastError();
+    CloseHandle(readEnd);
+    return held;
+}
+
 }  // namespace Varnex::WinApiTests

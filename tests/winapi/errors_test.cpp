@@ -11,8 +11,20 @@ using Varnex::WinApi::SystemCategory;
 
 TEST(SystemCategoryTest, MessagesAreFormatMessagesTextWithoutItsClosingPeriod) {
     EXPECT_STREQ(SystemCategory().name(), "system");
-    const long numbers[] = {ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
-                            ERROR_INVALID_PARAMETER, ERROR_MORE_DATA};
+    const long numbers[] = {ERROR_SUCCESS,
+                            ERROR_FILE_NOT_FOUND,
+                            ERROR_ACCESS_DENIED,
+                            ERROR_INVALID_PARAMETER,
+                            ERROR_MORE_DATA,
+                            ERROR_CALL_NOT_IMPLEMENTED,
+                            ERROR_INSTALL_FAILURE,
+                            ERROR_INSTALL_PACKAGE_OPEN_FAILED,
+                            ERROR_INSTALL_PACKAGE_INVALID,
+                            ERROR_PRODUCT_VERSION,
+                            ERROR_SUCCESS_REBOOT_REQUIRED,
+                            TRUST_E_NOSIGNATURE,
+                            TRUST_E_BAD_DIGEST,
+                            CERT_E_UNTRUSTEDROOT};
     for (const long number : numbers) {
         const std::string message = SystemCategory().message(static_cast<int>(number));
         ASSERT_FALSE(message.empty()) << number;

@@ -38,34 +38,6 @@ const std::wstring WideIvan = L"\x0418\x0432\x0430\x043D";
 const std::wstring WidePetrov = L"\x041F\x0435\x0442\x0440\x043E\x0432";
 const std::wstring WideReport = L"\x041E\x0442\x0447\x0451\x0442";
 
-// A program whose standard input is a pipe the test writes nothing to: the program cannot
-// see its input end before the test closes `writeEnd`.
-struct HeldInput {
-    BOOL started = FALSE;
-    HANDLE writeEnd = nullptr;
-    PROCESS_INFORMATION process{};
-};
-
-HeldInput StartWithHeldInput(const std::wstring& application, std::wstring commandLine) {
-    HeldInput held;
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    if (!CreatePipe(&readEnd, &held.writeEnd, &inheritable, 0)) {
-        ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
-        return held;
-    }
-    EXPECT_TRUE(SetHandleInformation(held.writeEnd, HANDLE_FLAG_INHERIT, 0));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    held.started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                  0, nullptr, nullptr, &startup, &held.process);
-    EXPECT_TRUE(held.started) << GetLastError();
-    CloseHandle(readEnd);
-    return held;
-}
-
 TEST(CommandLine, IsSplitByWindowsRules) {
     const struct {
         std::wstring arguments;

@@ -147,6 +147,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
 // The pseudo handle of the calling process; closing it does nothing.
 HANDLE WINAPI GetCurrentProcess();
+DWORD WINAPI GetCurrentProcessId();
 
 // Ends the calling process (running its exit handlers, as the C runtime's exit does)
 // with a code of 32 bits: a parent that started it through the stand-in reads the code

@@ -5,6 +5,8 @@
 #include "winapi/standin/base.h"
 
 constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
+constexpr DWORD TH32CS_SNAPTHREAD = 0x00000004;
+constexpr DWORD TH32CS_INHERIT = 0x80000000;
 
 struct PROCESSENTRY32 {
     DWORD dwSize;
@@ -20,10 +22,14 @@ struct PROCESSENTRY32 {
 };
 using LPPROCESSENTRY32 = PROCESSENTRY32*;
 
-// Only TH32CS_SNAPPROCESS; the snapshot is a kernel handle closed with CloseHandle.
+// Every process of the host at the moment of the call, as a kernel handle closed with
+// CloseHandle. Only processes (TH32CS_SNAPPROCESS, with or without TH32CS_INHERIT): other
+// snapshots, or none asked for, fail with ERROR_CALL_NOT_IMPLEMENTED, as Wine answers a
+// call that asks for nothing.
 HANDLE WINAPI CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);
-// ERROR_BAD_LENGTH when lppe->dwSize is not sizeof(PROCESSENTRY32); ERROR_NO_MORE_FILES
-// past the last entry.
+// ERROR_INSUFFICIENT_BUFFER when lppe->dwSize is less than sizeof(PROCESSENTRY32) (the
+// documentation names no error; Wine's); ERROR_NO_MORE_FILES past the last entry.
+// Process32First starts over.
 BOOL WINAPI Process32First(HANDLE hSnapshot, LPPROCESSENTRY32 lppe);
 BOOL WINAPI Process32Next(HANDLE hSnapshot, LPPROCESSENTRY32 lppe);
 

@@ -47,6 +47,7 @@ inline GUID WINTRUST_ACTION_GENERIC_VERIFY_V2 = {
 constexpr LONG TRUST_E_PROVIDER_UNKNOWN = static_cast<LONG>(0x800B0001u);
 constexpr LONG TRUST_E_ACTION_UNKNOWN = static_cast<LONG>(0x800B0002u);
 constexpr LONG TRUST_E_SUBJECT_FORM_UNKNOWN = static_cast<LONG>(0x800B0003u);
+constexpr LONG TRUST_E_SYSTEM_ERROR = static_cast<LONG>(0x80096001u);
 constexpr LONG TRUST_E_NOSIGNATURE = static_cast<LONG>(0x800B0100u);
 constexpr LONG TRUST_E_BAD_DIGEST = static_cast<LONG>(0x80096010u);
 constexpr LONG CERT_E_UNTRUSTEDROOT = static_cast<LONG>(0x800B0109u);
@@ -54,6 +55,11 @@ constexpr LONG CERT_E_CHAINING = static_cast<LONG>(0x800B010Au);
 constexpr LONG CERT_E_EXPIRED = static_cast<LONG>(0x800B0101u);
 
 // 0 when the file's signature verifies up to a root of the machine's trusted root stores;
-// otherwise the trust error (TRUST_E_NOSIGNATURE, TRUST_E_BAD_DIGEST, CERT_E_UNTRUSTEDROOT,
-// ...). Only WINTRUST_ACTION_GENERIC_VERIFY_V2 on a file, without user interface.
+// otherwise the trust error: TRUST_E_NOSIGNATURE (no signature, or none that decodes),
+// TRUST_E_BAD_DIGEST (the content changed), CERT_E_UNTRUSTEDROOT (the chain ends at a
+// root no store trusts), CERT_E_CHAINING (it ends before any root), CERT_E_EXPIRED; a
+// file that cannot be read gives its error number (ERROR_FILE_NOT_FOUND), as Wine does.
+// Only WINTRUST_ACTION_GENERIC_VERIFY_V2 (another action: TRUST_E_PROVIDER_UNKNOWN) on a
+// file path (another subject: TRUST_E_SUBJECT_FORM_UNKNOWN); no user interface is ever
+// shown and revocation is not checked. WTD_STATEACTION_CLOSE succeeds.
 LONG WINAPI WinVerifyTrust(HWND hwnd, GUID* pgActionID, LPVOID pWVTData);

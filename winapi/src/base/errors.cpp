@@ -55,6 +55,8 @@ public:
                 return "The pipe is being closed";
             case ERROR_DISK_FULL:
                 return "There is not enough space on the disk";
+            case ERROR_CALL_NOT_IMPLEMENTED:
+                return "This function is not supported on this system";
             case ERROR_INSUFFICIENT_BUFFER:
                 return "The data area passed to a system call is too small";
             case ERROR_MOD_NOT_FOUND:
@@ -97,6 +99,24 @@ public:
                 return "The data supplied is of the wrong type";
             case ERROR_UNSUPPORTED_TYPE:
                 return "Data of this type is not supported";
+            case ERROR_INSTALL_USEREXIT:
+                return "User cancelled installation";
+            case ERROR_INSTALL_FAILURE:
+                return "Fatal error during installation";
+            case ERROR_INSTALL_PACKAGE_OPEN_FAILED:
+                return "This installation package could not be opened. Verify that the package "
+                       "exists and that you can access it, or contact the application vendor to "
+                       "verify that this is a valid Windows Installer package";
+            case ERROR_INSTALL_PACKAGE_INVALID:
+                return "This installation package could not be opened. Contact the application "
+                       "vendor to verify that this is a valid Windows Installer package";
+            case ERROR_PRODUCT_VERSION:
+                return "Another version of this product is already installed. Installation of "
+                       "this version cannot continue. To configure or remove the existing "
+                       "version of this product, use Add/Remove Programs on the Control Panel";
+            case ERROR_SUCCESS_REBOOT_REQUIRED:
+                return "The requested operation is successful. Changes will not be effective "
+                       "until the system is rebooted";
             case static_cast<DWORD>(NTE_BAD_UID):
                 return "Bad UID";
             case static_cast<DWORD>(NTE_BAD_HASH):
@@ -143,6 +163,29 @@ public:
                 return "ASN1 corrupted data";
             case static_cast<DWORD>(CRYPT_E_ASN1_BADTAG):
                 return "ASN1 bad tag value met";
+            case static_cast<DWORD>(TRUST_E_PROVIDER_UNKNOWN):
+                return "Unknown trust provider";
+            case static_cast<DWORD>(TRUST_E_ACTION_UNKNOWN):
+                return "The trust verification action specified is not supported by the "
+                       "specified trust provider";
+            case static_cast<DWORD>(TRUST_E_SUBJECT_FORM_UNKNOWN):
+                return "The form specified for the subject is not one supported or known by the "
+                       "specified trust provider";
+            case static_cast<DWORD>(TRUST_E_SYSTEM_ERROR):
+                return "A system-level error occurred while verifying trust";
+            case static_cast<DWORD>(TRUST_E_NOSIGNATURE):
+                return "No signature was present in the subject";
+            case static_cast<DWORD>(TRUST_E_BAD_DIGEST):
+                return "The digital signature of the object did not verify";
+            case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT):
+                return "A certificate chain processed, but terminated in a root certificate "
+                       "which is not trusted by the trust provider";
+            case static_cast<DWORD>(CERT_E_CHAINING):
+                return "A certificate chain could not be built to a trusted root authority";
+            case static_cast<DWORD>(CERT_E_EXPIRED):
+                return "A required certificate is not within its validity period when "
+                       "verifying against the current system clock or the timestamp in the "
+                       "signed file";
             case static_cast<DWORD>(SCARD_F_INTERNAL_ERROR):
                 return "An internal consistency check failed";
             case static_cast<DWORD>(SCARD_E_INVALID_HANDLE):

@@ -353,6 +353,8 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 
 HANDLE WINAPI GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
 
+DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
 void WINAPI ExitProcess(UINT uExitCode) {
     ExitCode::Report(uExitCode);
     std::exit(uExitCode <= 255 ? static_cast<int>(uExitCode) : 255);

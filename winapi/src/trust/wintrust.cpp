@@ -1,0 +1,145 @@
+// WinVerifyTrust for the signature the simulated machine's installers carry: the
+// signature must match the content and its signer must chain, through the certificates
+// the signature carries, to a root of the machine's "Root" stores. No revocation check:
+// the machine has no network of its own to ask.
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "winapi/src/base/guarded.h"
+#include "winapi/src/http/root_certificates.h"
+#include "winapi/src/machine/machine.h"
+#include "winapi/src/text/text.h"
+#include "winapi/src/trust/signed_file.h"
+#include "winapi/windows_api.h"
+
+using namespace Varnex::WinApi;
+
+namespace {
+
+template <class T, void (*Free)(T*)>
+using Owned = std::unique_ptr<T, std::integral_constant<decltype(Free), Free>>;
+using Bio = Owned<BIO, BIO_free_all>;
+using Pkcs7 = Owned<PKCS7, PKCS7_free>;
+using Store = Owned<X509_STORE, X509_STORE_free>;
+using StoreContext = Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
+using Certificate = Owned<X509, X509_free>;
+
+// The stack of signers PKCS7_get0_signers gives: the stack is ours, its certificates the
+// signature's.
+void FreeStack(STACK_OF(X509) * signers) { sk_X509_free(signers); }
+using Signers = Owned<STACK_OF(X509), FreeStack>;
+
+bool SameGuid(const GUID& one, const GUID& other) {
+    return std::memcmp(&one, &other, sizeof(GUID)) == 0;
+}
+
+Bio MemoryOf(const std::string& bytes) {
+    return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+// The file's bytes, or nothing with the reason in `error`.
+std::optional<std::string> ReadSubject(LPCWSTR path, LONG& error) {
+    const auto utf8 = Text::WideToUtf8(path);
+    DWORD refused = ERROR_SUCCESS;
+    const auto host = utf8 ? Machine::HostPath(*utf8, refused) : std::nullopt;
+    if (!host) {
+        error = static_cast<LONG>(utf8 ? refused : ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    std::ifstream file(*host, std::ios::binary);
+    std::stringstream bytes;
+    if (!file || !(bytes << file.rdbuf())) {
+        error = static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
+    return bytes.str();
+}
+
+// Windows' name for why the signer's chain failed.
+LONG ChainError(int verifyError) {
+    switch (verifyError) {
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            return CERT_E_UNTRUSTEDROOT;
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return CERT_E_EXPIRED;
+        default:
+            return CERT_E_CHAINING;
+    }
+}
+
+Store TrustedRoots() {
+    Store store(X509_STORE_new());
+    if (!store) throw std::bad_alloc();
+    for (const std::string& encoded : RootCertificates::Read()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(encoded.data());
+        const Certificate root(d2i_X509(nullptr, &bytes, static_cast<long>(encoded.size())));
+        if (root) X509_STORE_add_cert(store.get(), root.get());
+    }
+    return store;
+}
+
+// The signer's chain up to a trusted root, with the signature's certificates as
+// intermediates.
+LONG VerifyChain(PKCS7& signature, X509* signer) {
+    const Store roots = TrustedRoots();
+    const StoreContext context(X509_STORE_CTX_new());
+    if (!context ||
+        X509_STORE_CTX_init(context.get(), roots.get(), signer, signature.d.sign->cert) != 1) {
+        throw std::bad_alloc();
+    }
+    if (X509_verify_cert(context.get()) == 1) return ERROR_SUCCESS;
+    return ChainError(X509_STORE_CTX_get_error(context.get()));
+}
+
+LONG VerifySignedFile(const std::string& file) {
+    const auto parts = SignedFile::Split(file);
+    if (!parts) return TRUST_E_NOSIGNATURE;
+    const Bio encoded = MemoryOf(parts->signature);
+    const Pkcs7 signature(d2i_PKCS7_bio(encoded.get(), nullptr));
+    if (!signature || !PKCS7_type_is_signed(signature.get())) return TRUST_E_NOSIGNATURE;
+    const Signers signers(PKCS7_get0_signers(signature.get(), nullptr, 0));
+    if (!signers || sk_X509_num(signers.get()) != 1) return TRUST_E_NOSIGNATURE;
+
+    // The digest first: a changed file is refused whoever signed it.
+    const Store none(X509_STORE_new());
+    const Bio content = MemoryOf(parts->content);
+    if (PKCS7_verify(signature.get(), nullptr, none.get(), content.get(), nullptr,
+                     PKCS7_NOVERIFY | PKCS7_BINARY) != 1) {
+        return TRUST_E_BAD_DIGEST;
+    }
+    return VerifyChain(*signature, sk_X509_value(signers.get(), 0));
+}
+
+LONG Verify(GUID* action, const WINTRUST_DATA* data) {
+    if (!action || !SameGuid(*action, WINTRUST_ACTION_GENERIC_VERIFY_V2)) {
+        return TRUST_E_PROVIDER_UNKNOWN;
+    }
+    if (!data || data->cbStruct < offsetof(WINTRUST_DATA, hWVTStateData)) {
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    }
+    // The stand-in keeps no state between calls, so there is nothing to close.
+    if (data->dwStateAction == WTD_STATEACTION_CLOSE) return ERROR_SUCCESS;
+    if (data->dwUnionChoice != WTD_CHOICE_FILE || !data->pFile || !data->pFile->pcwszFilePath) {
+        return TRUST_E_SUBJECT_FORM_UNKNOWN;
+    }
+    LONG error = ERROR_SUCCESS;
+    const auto file = ReadSubject(data->pFile->pcwszFilePath, error);
+    return file ? VerifySignedFile(*file) : error;
+}
+
+}  // namespace
+
+LONG WINAPI WinVerifyTrust(HWND, GUID* pgActionID, LPVOID pWVTData) {
+    return static_cast<LONG>(Guarded(static_cast<DWORD>(TRUST_E_SYSTEM_ERROR), [&] {
+        return static_cast<DWORD>(Verify(pgActionID, static_cast<WINTRUST_DATA*>(pWVTData)));
+    }));
+}
