@@ -2,6 +2,7 @@
 // installations.
 #include <gtest/gtest.h>
 
+#include "tests/support/wine_departure.h"
 #include "winapi/windows_api.h"
 
 namespace Varnex::WinApiTests {
@@ -29,11 +30,13 @@ TEST_F(InstallerLevelTest, EachCallGivesThePreviousLevel) {
 
 TEST_F(InstallerLevelTest, ANumberThatIsNoLevelChangesNothing) {
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
-    for (const int number : {6, 15, 0x400}) {
+    for (const int number : {15, 0x400}) {
         EXPECT_EQ(MsiSetInternalUI(static_cast<INSTALLUILEVEL>(number), nullptr),
                   INSTALLUILEVEL_NOCHANGE)
             << number;
     }
+    WINE_DEPARTS("6, just above the documented levels, is taken as a level")
+    EXPECT_EQ(MsiSetInternalUI(static_cast<INSTALLUILEVEL>(6), nullptr), INSTALLUILEVEL_NOCHANGE);
     EXPECT_EQ(MsiSetInternalUI(INSTALLUILEVEL_NOCHANGE, nullptr), INSTALLUILEVEL_NONE);
 }
 

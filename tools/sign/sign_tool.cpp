@@ -31,8 +31,9 @@ using Failure = std::optional<std::string>;
 
 std::optional<std::string> ReadBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
     std::stringstream bytes;
-    if (!file || !(bytes << file.rdbuf())) return std::nullopt;
+    bytes << file.rdbuf();  // an empty file sets the failure bit and has no bytes
     return bytes.str();
 }
 

@@ -66,8 +66,9 @@ std::optional<std::string> ReadPackage(const std::string& path) {
     const auto host = Machine::HostPath(path, error);
     if (!host || !fs::is_regular_file(*host)) return std::nullopt;
     std::ifstream file(*host, std::ios::binary);
+    if (!file) return std::nullopt;
     std::stringstream text;
-    if (!(text << file.rdbuf())) return std::string();
+    text << file.rdbuf();  // an empty file sets the failure bit and is empty text
     return text.str();
 }
 

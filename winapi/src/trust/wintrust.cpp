@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/http/root_certificates.h"
@@ -54,11 +56,12 @@ std::optional<std::string> ReadSubject(LPCWSTR path, LONG& error) {
         return std::nullopt;
     }
     std::ifstream file(*host, std::ios::binary);
-    std::stringstream bytes;
-    if (!file || !(bytes << file.rdbuf())) {
+    if (!file) {
         error = static_cast<LONG>(ERROR_FILE_NOT_FOUND);
         return std::nullopt;
     }
+    std::stringstream bytes;
+    bytes << file.rdbuf();  // an empty file sets the failure bit and has no bytes
     return bytes.str();
 }
 
