@@ -35,7 +35,7 @@ const std::string Name = "Varnex Installer Test";
 const std::string Stage = "TRACE Installing: \"" + Name + " 1.0\": ";
 
 // Runs a command of the simulated machine's tools; its output is dropped.
-void Run(const std::string& command) {
+void RunTool(const std::string& command) {
     ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
 }
 
@@ -45,8 +45,8 @@ protected:
         ASSERT_TRUE(server_.Running());
         Core::AppContext::Instance().downloadsFolder = downloads_.Host();
         // A publisher whose root this machine trusts, as Windows trusts public publishers.
-        Run(std::string(VARNEX_SIGN_TOOL) + " make-publisher '" + Publisher() + "'");
-        Run(std::string(VARNEX_CERT_TOOL) + " add HKLM Root '" + Publisher() + "/root.der'");
+        RunTool(std::string(VARNEX_SIGN_TOOL) + " make-publisher '" + Publisher() + "'");
+        RunTool(std::string(VARNEX_CERT_TOOL) + " add HKLM Root '" + Publisher() + "/root.der'");
     }
     void TearDown() override { Core::AppContext::Instance().downloadsFolder.clear(); }
 
@@ -59,8 +59,8 @@ protected:
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
         if (sign) {
-            Run(std::string(VARNEX_SIGN_TOOL) + " '" + file.string() + "' --cert '" + Publisher() +
-                "/publisher.pem' --key '" + Publisher() + "/publisher-key.pem'");
+            RunTool(std::string(VARNEX_SIGN_TOOL) + " '" + file.string() + "' --cert '" +
+                    Publisher() + "/publisher.pem' --key '" + Publisher() + "/publisher-key.pem'");
         }
         return server_.Url("/files/installers/" + name);
     }
@@ -69,16 +69,15 @@ protected:
     std::string Script(const std::string& body) const {
         return "#!/bin/sh\n" + body + "\nexit 0\n";
     }
+    // Commands that register the package and leave the marker "ran"; double quotes only,
+    // so that they fit into a single-quoted command.
     std::string Registers() const {
-        return std::string(VARNEX_REG_TOOL) +
-               " add "
-               "'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnexInstaller'"
-               " /v DisplayName /d '" +
-               Name + "' /f >/dev/null\n" + VARNEX_REG_TOOL +
-               " add "
-               "'HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VarnexInstaller'"
-               " /v DisplayVersion /d 1.0 /f >/dev/null\n" +
-               "touch '" + Marker("ran") + "'";
+        const std::string add =
+            std::string("\"") + VARNEX_REG_TOOL +
+            "\" add \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+            "\\VarnexInstaller\" /f /v ";
+        return add + "DisplayName /d \"" + Name + "\" >/dev/null; " + add +
+               "DisplayVersion /d 1.0 >/dev/null; touch \"" + Marker("ran") + "\"";
     }
     std::string Marker(const std::string& name) const { return (work_.Host() / name).string(); }
 
@@ -102,11 +101,12 @@ protected:
 
 TEST_F(InstallingTest, ExecutableIsWatchedWithItsChildrenButNotItsGrandchildren) {
     // The bootstrapper leaves a child that installs after a while and starts a grandchild
-    // that outlives everything; the grandchild's id is recorded.
-    const std::string child =
-        "sleep 4; " + Registers() + "; sleep 60 & echo $! > '" + Marker("grandchild") + "'";
+    // of its own that outlives everything (in a session of its own, as a service would);
+    // the grandchild's id is recorded.
+    const std::string child = "sleep 4; " + Registers() + "; setsid sleep 60 & echo $! > \"" +
+                              Marker("grandchild") + "\"";
     Platform::Package package =
-        PackageFor(Serve("bootstrap.exe", Script("sh -c \"" + child + "\" &")), "bootstrap.exe");
+        PackageFor(Serve("bootstrap.exe", Script("sh -c '" + child + "' &")), "bootstrap.exe");
     TestSupport::LogCapture log;
     EXPECT_EQ(package.Installing(nullptr), CoreStatus::Ok);
     EXPECT_TRUE(fs::exists(Marker("ran")));

@@ -9,6 +9,7 @@
 
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/machine/machine.h"
+#include "winapi/src/trust/signed_file.h"
 #include "winapi/src/msi/installer_package.h"
 #include "winapi/src/registry/registry_store.h"
 #include "winapi/src/text/text.h"
@@ -69,6 +70,9 @@ std::optional<std::string> ReadPackage(const std::string& path) {
     if (!file) return std::nullopt;
     std::stringstream text;
     text << file.rdbuf();  // an empty file sets the failure bit and is empty text
+    // A signed package is still the package: the signature is not part of it, as a real
+    // package's signature is not one of its tables.
+    if (auto parts = SignedFile::Split(text.str())) return std::move(parts->content);
     return text.str();
 }
 

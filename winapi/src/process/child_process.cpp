@@ -72,6 +72,9 @@ void CloseOnExecFromThree() {
     ::fcntl(exitCodeChannel, F_SETFD, 0);
 
     if (request.directory && ::chdir(request.directory->c_str()) != 0) ReportAndExit(report);
+    // A group of its own, which the processes it starts join: when it ends before them,
+    // the group still names their creator (see process_table.h).
+    ::setpgid(0, 0);
     ::execve(request.plan.executable.c_str(), arguments, environment);
     ReportAndExit(report);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -40,10 +41,13 @@ bool ParseEntry(const std::string& stat, const std::string& executable, Entry& e
     for (std::string field; fields >> field && after.size() < 18;) after.push_back(field);
     if (!id || after.size() < 18) return false;
     const auto parentId = Number(after[1]);
+    const auto group = Number(after[2]);
     const auto threads = Number(after[17]);
-    if (!parentId || !threads) return false;
+    if (!parentId || !group || !threads) return false;
+    entry.ended = after[0] == "Z" || after[0] == "X";
     entry.id = *id;
     entry.parentId = *parentId;
+    entry.group = *group;
     entry.threads = *threads;
     entry.programName = ProgramName(stat.substr(open + 1, close - open - 1), executable);
     return true;
@@ -68,7 +72,16 @@ std::vector<Entry> Read() {
     for (fs::directory_iterator item("/proc", error), end; !error && item != end;
          item.increment(error)) {
         if (!Number(item->path().filename().string())) continue;
-        if (auto entry = ReadEntry(item->path())) entries.push_back(std::move(*entry));
+        auto entry = ReadEntry(item->path());
+        if (entry && !entry->ended) entries.push_back(std::move(*entry));
+    }
+    // The creator of a process whose parent lies outside its group is the group's leader.
+    std::unordered_map<DWORD, DWORD> groups;
+    for (const Entry& entry : entries) groups.emplace(entry.id, entry.group);
+    for (Entry& entry : entries) {
+        const auto parent = groups.find(entry.parentId);
+        const bool parentInGroup = parent != groups.end() && parent->second == entry.group;
+        if (entry.group != entry.id && !parentInGroup) entry.parentId = entry.group;
     }
     return entries;
 }

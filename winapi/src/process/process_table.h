@@ -1,5 +1,12 @@
 // The host's process table as Windows' tool-help functions list it: what /proc says
-// about each process at the moment it is read.
+// about each process at the moment it is read. Processes that have ended (zombies) are
+// not listed, as Windows lists no ended process.
+//
+// Windows keeps a process's creator as its parent for good; Linux hands a process whose
+// parent ended to another. Every process the stand-in starts leads a process group of its
+// own, which the processes it starts join, so a process whose parent lies outside its
+// group is listed as the child of its group's leader. A limit: a grandchild whose own
+// parent has ended is then listed as the leader's child too, unless it left the group.
 #pragma once
 
 #include <string>
@@ -12,7 +19,9 @@ namespace Varnex::WinApi::ProcessTable {
 struct Entry {
     DWORD id = 0;
     DWORD parentId = 0;
+    DWORD group = 0;  // the process group
     DWORD threads = 0;
+    bool ended = false;
     std::string programName;  // UTF-8, the file name without its folder
 };
 
