@@ -33,7 +33,7 @@ void PrintTo(const Reported& report, std::ostream* out) {
 }
 
 // One package of a group: what its operations give and how the configuration marks it.
-struct PackageSpec {
+struct PackageSetup {
     const char* name;
     CoreStatus detection;
     CoreStatus installing = CoreStatus::InstallFailed;
@@ -46,18 +46,18 @@ struct PackageSpec {
 class PackageOperationsTest : public testing::Test {
 protected:
     // The group under test; the packages of an earlier group are forgotten.
-    PackageList Group(const std::vector<PackageSpec>& specs) {
+    PackageList Group(const std::vector<PackageSetup>& setups) {
         doubles_.clear();
         PackageList group;
-        for (const PackageSpec& spec : specs) {
+        for (const PackageSetup& setup : setups) {
             auto package = std::make_shared<TestSupport::PackageDouble>();
-            package->SetGuiName(spec.name);
-            package->detection = spec.detection;
-            package->installing = spec.installing;
-            package->configuring = spec.configuring;
-            package->SetMandatoryDelivery(spec.mandatory);
-            package->SetHide(spec.hide);
-            package->progressSteps = spec.progress;
+            package->SetGuiName(setup.name);
+            package->detection = setup.detection;
+            package->installing = setup.installing;
+            package->configuring = setup.configuring;
+            package->SetMandatoryDelivery(setup.mandatory);
+            package->SetHide(setup.hide);
+            package->progressSteps = setup.progress;
             doubles_.push_back(package);
             group.push_back(package);
         }
@@ -92,7 +92,7 @@ TEST_F(PackageOperationsTest, CheckingReportsEveryVisiblePackage) {
     using S = CoreStatus;
     const struct {
         const char* title;
-        std::vector<PackageSpec> group;
+        std::vector<PackageSetup> group;
         bool result;
         std::vector<Reported> reports;
         std::vector<std::string> calls;
@@ -136,7 +136,7 @@ TEST_F(PackageOperationsTest, InstallingReportsEachStepOfEachVisiblePackage) {
     using S = CoreStatus;
     const struct {
         const char* title;
-        std::vector<PackageSpec> group;
+        std::vector<PackageSetup> group;
         bool result;
         std::vector<Reported> reports;
         std::vector<std::string> calls;

@@ -198,19 +198,19 @@ TEST_F(CertificateMachineTest, APrivateKeyIsAcquiredFromItsContainer) {
     const PCCERT_CONTEXT certificate = CertEnumCertificatesInStore(store, nullptr);
     ASSERT_NE(certificate, nullptr);
     HCRYPTPROV_OR_NCRYPT_KEY_HANDLE provider = 0;
-    DWORD spec = 0;
+    DWORD keySpec = 0;
     BOOL callerFrees = FALSE;
     ASSERT_TRUE(CryptAcquireCertificatePrivateKey(certificate, CRYPT_ACQUIRE_SILENT_FLAG, nullptr,
-                                                  &provider, &spec, &callerFrees))
+                                                  &provider, &keySpec, &callerFrees))
         << std::hex << GetLastError();
-    EXPECT_EQ(spec, AT_KEYEXCHANGE);
+    EXPECT_EQ(keySpec, AT_KEYEXCHANGE);
     EXPECT_TRUE(callerFrees);
     EXPECT_TRUE(CryptReleaseContext(provider, 0));
 
     // Without its container the property names nothing.
     for (const auto& entry : fs::directory_iterator(Machine() / "keys")) fs::remove(entry.path());
     EXPECT_FALSE(CryptAcquireCertificatePrivateKey(certificate, CRYPT_ACQUIRE_SILENT_FLAG, nullptr,
-                                                   &provider, &spec, &callerFrees));
+                                                   &provider, &keySpec, &callerFrees));
     EXPECT_LAST_ERROR(NTE_BAD_KEYSET);
     EXPECT_TRUE(CertFreeCertificateContext(certificate));
     EXPECT_TRUE(CertCloseStore(store, 0));

@@ -157,10 +157,10 @@ TEST(CertificatePrivateKeyTest, ACertificateWithoutAKeyPropertyHasNoKey) {
         Encoding, TestCertificates::User.data(), static_cast<DWORD>(TestCertificates::User.size()));
     ASSERT_NE(certificate, nullptr);
     HCRYPTPROV_OR_NCRYPT_KEY_HANDLE key = 0;
-    DWORD spec = 0;
+    DWORD keySpec = 0;
     BOOL callerFrees = FALSE;
     EXPECT_FALSE(CryptAcquireCertificatePrivateKey(certificate, CRYPT_ACQUIRE_SILENT_FLAG, nullptr,
-                                                   &key, &spec, &callerFrees));
+                                                   &key, &keySpec, &callerFrees));
     EXPECT_LAST_ERROR(CRYPT_E_NO_KEY_PROPERTY);
     CertFreeCertificateContext(certificate);
 }

@@ -1,7 +1,7 @@
 // The key-provider property of a certificate (CERT_KEY_PROV_INFO_PROP_ID) in the layout
 // Windows serializes CRYPT_KEY_PROV_INFO: seven DWORDs (offset of the container name,
 // offset of the provider name, provider type, flags, count of provider parameters, their
-// offset, key spec), then the names as UTF-16LE text with terminators; offsets count from
+// offset, dwKeySpec), then the names as UTF-16LE text with terminators; offsets count from
 // the start, 0 for no name.
 #pragma once
 
