@@ -22,7 +22,7 @@ struct ContextFreer {
     void operator()(rhash_context* context) const { rhash_free(context); }
 };
 
-// librhash fills the GOST R 34.11-94 tables here; without it that hash comes out wrong.
+// librhash's static data of its algorithms is set up once, before any hash.
 void InitializeLibraryOnce() {
     static const bool initialized = (rhash_library_init(), true);
     static_cast<void>(initialized);
