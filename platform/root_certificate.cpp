@@ -9,10 +9,9 @@ CallFailure AddMachineRootCertificate(std::string_view der) {
     CertStoreHandle store(CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A, Encoding, 0,
                                         CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT"));
     if (!store.IsValid()) return {"CertOpenStore", WinApi::LastSystemError()};
-    if (!CertAddEncodedCertificateToStore(store.Get(), Encoding,
-                                          reinterpret_cast<const BYTE*>(der.data()),
-                                          static_cast<DWORD>(der.size()),
-                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
+    if (!CertAddEncodedCertificateToStore(
+            store.Get(), Encoding, reinterpret_cast<const BYTE*>(der.data()),
+            static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
         return {"CertAddEncodedCertificateToStore", WinApi::LastSystemError()};
     }
     return {};

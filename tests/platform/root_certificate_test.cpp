@@ -32,7 +32,8 @@ TEST(MachineRootCertificate, IsAddedAndAddedAgainInPlace) {
 
     for (int time = 1; time <= 2; ++time) {
         const Platform::CallFailure failure = Platform::AddMachineRootCertificate(der);
-        EXPECT_FALSE(failure) << time << ": " << failure.function << ": " << failure.error.message();
+        EXPECT_FALSE(failure) << time << ": " << failure.function << ": "
+                              << failure.error.message();
     }
     EXPECT_TRUE(MachineTrusts(cert));
 }

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "tests/qdependent/form_answer.h"
 #include "tests/support/scoped_environment.h"
 
 namespace Varnex::QDependent {
@@ -41,6 +41,8 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using TestSupport::Paste;
+using TestSupport::Type;
 using User = CryptoProForm::User;
 
 // A shown form whose deliveries are recorded through a direct connection, as the vendor
@@ -72,21 +74,6 @@ public:
     CryptoProForm form;
     std::vector<User> delivered;
 };
-
-// A key press per character, carrying the character as a keyboard layout gives it (so
-// Cyrillic too, which QTest::keyClicks cannot type).
-void Type(QLineEdit& field, const QString& text) {
-    for (const QChar character : text) {
-        QTest::sendKeyEvent(QTest::Click, &field, Qt::Key_unknown, QString(character),
-                            Qt::NoModifier);
-    }
-}
-
-// The way a tab or a line break reaches a line edit: the keyboard's Tab moves the focus.
-void Paste(QLineEdit& field, const QString& text) {
-    QApplication::clipboard()->setText(text);
-    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
-}
 
 void Erase(QLineEdit& field) {
     QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
