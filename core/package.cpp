@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/crypto_pro_downloader.h"
+#include "core/vendor_downloader.h"
 #include "core/direct_downloader.h"
 #include "core/download_target.h"
 #include "core/factory.h"
@@ -37,13 +37,13 @@ int Package::Download(const Progress& progress, std::filesystem::path* outPath) 
 
 int Package::DownloadFromVendor(const Progress& progress, std::filesystem::path* outPath) {
     const std::string where = "PackageDownloading: " + Quoted(LogSafe(FullName()));
-    const auto downloader = Factory<QDependent::CryptoProDownloader>::Make();
+    const auto downloader = Factory<VendorDownloader>::Make();
     if (!downloader) {
         Log::WriteFailed(where.c_str(), "no realization of CryptoProDownloader");
         return 1;
     }
 
-    QDependent::CryptoProDownloader::Request request;
+    VendorDownloader::Request request;
     const std::pair<const char*, std::string*> wanted[] = {
         {"httpMethod", &request.httpMethod},
         {"httpUrl", &request.httpUrl},
@@ -61,7 +61,7 @@ int Package::DownloadFromVendor(const Progress& progress, std::filesystem::path*
     request.destination = DownloadTarget(where.c_str(), installerName_);
     if (request.destination.empty()) return 1;
     request.progress = progress;
-    const QDependent::CryptoProDownloader::Result result = downloader->Download(request);
+    const VendorDownloader::Result result = downloader->Download(request);
     if (result.code == 0 && outPath) *outPath = request.destination;
     return result.code;
 }

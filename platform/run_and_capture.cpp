@@ -27,7 +27,8 @@ void Drain(HANDLE pipe, std::string& output) {
 
 }  // namespace
 
-std::string RunAndCapture(const std::wstring& program, const std::string& arguments) {
+std::string RunAndCapture(const std::wstring& program, const std::string& arguments,
+                          std::error_code* failure) {
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
@@ -35,6 +36,7 @@ std::string RunAndCapture(const std::wstring& program, const std::string& argume
     KernelHandle writeEnd;
     if (!CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0) ||
         !SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0)) {
+        if (failure) *failure = WinApi::LastSystemError();
         return {};
     }
 
@@ -45,7 +47,10 @@ std::string RunAndCapture(const std::wstring& program, const std::string& argume
     const std::error_code failed = Launch({application, commandLine, writeEnd.Get()}, child);
     // Only the child holds the write end now: the pipe ends when the child is done.
     writeEnd.Close();
-    if (failed) return {};
+    if (failed) {
+        if (failure) *failure = failed;
+        return {};
+    }
 
     std::string output;
     while (WaitForSingleObject(child.process.Get(), DrainInterval) == WAIT_TIMEOUT) {

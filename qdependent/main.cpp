@@ -1,12 +1,12 @@
-#include "platform/factories.h"
 #include "qdependent/application.h"
+#include "qdependent/factories.h"
 
 namespace {
 
 // The program's composition root: every maker the layers obtain their objects from is
 // installed here, once, before anything else runs. (The wizard's window joins with its
 // layer.)
-void InstallFactories() { Varnex::Platform::InstallFactories(); }
+void InstallFactories() { Varnex::QDependent::InstallFactories(); }
 
 }  // namespace
 

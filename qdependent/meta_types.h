@@ -13,7 +13,8 @@ using CoreStatus = Core::CoreStatus;
 using WebBrowserType = Core::WebBrowser::Type;
 using Certs = Crypto::Certs;
 
-// Registers them with Qt under their full names. Called once at start.
+// Registers them, and the record of the registration form (CryptoProForm::User), with Qt
+// under their full names. Called once at start.
 void Register();
 
 }  // namespace Varnex::QDependent::MetaTypes

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/app_context.h"
-#include "core/crypto_pro_downloader.h"
+#include "core/vendor_downloader.h"
 #include "core/direct_downloader.h"
 #include "core/text.h"
 #include "tests/support/log_capture.h"
@@ -23,7 +23,7 @@ namespace Varnex::TestSupport {
 struct DownloadRecord {
     std::vector<std::string> calls;
     std::vector<int> progress;
-    std::vector<QDependent::CryptoProDownloader::Request> requests;
+    std::vector<Core::VendorDownloader::Request> requests;
 };
 
 // A transfer that succeeds writes the address itself as the file's body.
@@ -49,7 +49,7 @@ private:
     FailsFor failsFor_;
 };
 
-class CryptoProDownloaderDouble final : public QDependent::CryptoProDownloader {
+class CryptoProDownloaderDouble final : public Core::VendorDownloader {
 public:
     CryptoProDownloaderDouble(std::shared_ptr<DownloadRecord> record, int code)
         : record_(std::move(record)), code_(code) {}
@@ -105,7 +105,7 @@ private:
     TempFolder folder_;
     // No downloader until a test installs one; the earlier makers come back afterwards.
     ScopedMaker<Core::DirectDownloader> directDownloader_{nullptr};
-    ScopedMaker<QDependent::CryptoProDownloader> cryptoProDownloader_{nullptr};
+    ScopedMaker<Core::VendorDownloader> cryptoProDownloader_{nullptr};
 };
 
 }  // namespace Varnex::TestSupport

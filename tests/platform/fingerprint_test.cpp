@@ -46,8 +46,10 @@ TEST(RunAndCapture, KeepsTheFirstBytesOfATalkativeChild) {
     EXPECT_EQ(output, talk.substr(0, 4096));
 }
 
-TEST(RunAndCapture, MissingProgramGivesNothing) {
-    EXPECT_EQ(Platform::RunAndCapture(L"C:\\Windows\\varnex-no-such-tool.exe", "x"), "");
+TEST(RunAndCapture, MissingProgramGivesNothingAndItsError) {
+    std::error_code failure;
+    EXPECT_EQ(Platform::RunAndCapture(L"C:\\Windows\\varnex-no-such-tool.exe", "x", &failure), "");
+    EXPECT_EQ(failure.value(), 2) << failure.message();  // ERROR_FILE_NOT_FOUND
 }
 
 TEST(WmicValue, TokensAfterTheHeader) {

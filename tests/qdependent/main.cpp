@@ -5,7 +5,7 @@
 
 #include "core/app_context.h"
 #include "core/worker.h"
-#include "platform/factories.h"
+#include "qdependent/factories.h"
 #include "qdependent/meta_types.h"
 #include "tests/support/log_capture.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     ::setenv("VARNEX_MACHINE", machine.Utf8().c_str(), 1);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    Varnex::Platform::InstallFactories();
+    Varnex::QDependent::InstallFactories();
     Varnex::TestSupport::OpenTestLog();
     Varnex::QDependent::MetaTypes::Register();
     // The connector's jobs run on the program's worker, as in the program.

@@ -4,6 +4,8 @@
 
 #include <QMetaType>
 
+#include "qdependent/crypto_pro_form.h"
+
 namespace Varnex::QDependent {
 namespace {
 
@@ -15,6 +17,8 @@ TEST(MetaTypesTest, RegisteredUnderTheirFullNames) {
               qMetaTypeId<MetaTypes::WebBrowserType>());
     EXPECT_EQ(QMetaType::type("::Varnex::QDependent::MetaTypes::Certs"),
               qMetaTypeId<MetaTypes::Certs>());
+    EXPECT_EQ(QMetaType::type("::Varnex::QDependent::CryptoProForm::User"),
+              qMetaTypeId<CryptoProForm::User>());
 }
 
 }  // namespace

@@ -18,6 +18,32 @@
 //   /echo             a text body: the request line as received, then each header as
 //                     "Name: value" in the order received, each line ending in "\n"
 //   anything else     404; a malformed parameter gives 400 with the reason as the body
+// Address (POST alone; POST elsewhere, and GET or HEAD here, give 405):
+//   /vendor/download  the crypto-provider vendor's download service, VendorUrl(). The body
+//                     must be the wizard's registration form: multipart/form-data (the
+//                     boundary in Content-Type) of exactly the parts product, username,
+//                     company and email in this order, each with the one header
+//                     `Content-Disposition: form-data; name="..."` and a value that is not
+//                     empty; else 400 with the reason. The answer is 200 with the
+//                     distribution as body and the headers DISTRIBUTION-NUMBER, GOST (the
+//                     body's digest as varnex-cpverify prints it, without its line end) and
+//                     VERSION. Its own parameters:
+//     file=NAME       the body is the file NAME of the files folder (404 when absent)
+//     bytes=N         else N bytes of the pattern, Pattern(N); 4096 by default
+//     empty=1         an empty body, whatever else is asked; the headers still come
+//     echo=1          the body is the form as received, a line "name=value\n" a field, the
+//                     values' bytes as they came (text/plain)
+//     number=TEXT     DISTRIBUTION-NUMBER exactly as given, blanks too ("7" by default)
+//     version=TEXT    VERSION ("5.0.13000" by default)
+//     digest=KIND     GOST: 2012 (GR3411_2012_256, the default), 1994 (GR3411), lower
+//                     (that of 2012 in lower case), none (no GOST header), empty (the header
+//                     with an empty value)
+//     names=SPELLING  the three names: upper (as above, the default), title
+//                     (Distribution-Number, Gost, Version) or lower
+//                     The digest is always that of the body sent (of echo's, of empty's).
+//                     The server makes it with the hash tool it is started with (start
+//                     --hash-tool PATH), which CTest gives in the native build only: in the
+//                     Windows build the route answers 500 with "no hash tool".
 // Query parameters, which combine with any address and with each other:
 //   status=CODE       answer with CODE (200 to 599); the body as usual
 //   length=none       no Content-Length: the body ends when the connection closes
@@ -32,7 +58,8 @@
 //   delay=MS          a wait of MS ms between the headers and the body, and between pieces
 //                     when no pause= is given
 // Every answer is HTTP/1.1 with "Connection: close"; Content-Type is
-// application/octet-stream for /bytes and /files, text/plain; charset=utf-8 for the rest.
+// application/octet-stream for /bytes, /files and the vendor's distribution,
+// text/plain; charset=utf-8 for the rest.
 //
 // HTTPS presents a certificate for the IP address 127.0.0.1 and the DNS name localhost,
 // signed by a certificate authority made when the server starts: CaDer(), CaThumbprint().
@@ -81,6 +108,10 @@ public:
     // The same over HTTPS with a certificate that no authority signed, which nobody trusts.
     std::string UntrustedUrl(const std::string& pathAndQuery) const {
         return "https://127.0.0.1:" + std::to_string(untrustedHttpsPort_) + pathAndQuery;
+    }
+    // The vendor's download service, with "?query" when a query is given.
+    std::string VendorUrl(const std::string& query = "", bool secure = false) const {
+        return Url("/vendor/download" + (query.empty() ? "" : "?" + query), secure);
     }
     int HttpPort() const { return httpPort_; }
     int HttpsPort() const { return httpsPort_; }

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The tests' local web server: HTTP and HTTPS on 127.0.0.1, on ports the system picks.
 
-    test_server.py start --state DIR [--files FOLDER]
+    test_server.py start --state DIR [--files FOLDER] [--hash-tool PATH]
     test_server.py stop --state DIR
-    test_server.py serve --state DIR --files FOLDER      (what start runs in the background)
+    test_server.py serve --state DIR --files FOLDER [--hash-tool PATH]
+                                                          (what start runs in the background)
 
 `start` makes DIR, a certificate authority and the server's certificate in it (with the
 openssl tool), starts the server detached (its output in DIR/server.log), waits until it
 listens and writes DIR/http_port, DIR/https_port, DIR/untrusted_https_port, DIR/ca.der,
 DIR/ca.sha1 and DIR/pid.
 A server already running for DIR is stopped first. FOLDER defaults to DIR/files.
+PATH is the project's hash tool (varnex-cpverify), which the vendor's download service
+needs for its digests.
 
 The addresses it answers are described in tests/support/test_server.h, the fixture's
 documentation for the tests that use it.
@@ -17,6 +20,8 @@ documentation for the tests that use it.
 
 import argparse
 import array
+import email.parser
+import email.policy
 import fcntl
 import hashlib
 import http.server
@@ -28,6 +33,7 @@ import ssl
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -40,6 +46,8 @@ HOST = "127.0.0.1"
 BLOCK = 256 * 1024  # the size of one write of a body
 DEFAULT_PAUSE_MS = 150
 REDIRECT_CODES = (301, 302, 303, 307, 308)
+TEXT = "text/plain; charset=utf-8"
+VENDOR_PATH = "/vendor/download"
 
 
 # --- Bodies -------------------------------------------------------------------------------
@@ -81,12 +89,13 @@ class FileBody:
         self.file.close()
 
 
-class TextBody:
-    content_type = "text/plain; charset=utf-8"
+class MemoryBody:
+    """Bytes at hand."""
 
-    def __init__(self, text):
-        self.data = text.encode("utf-8")
-        self.size = len(self.data)
+    def __init__(self, data, content_type):
+        self.data = data
+        self.size = len(data)
+        self.content_type = content_type
 
     def read(self, offset, count):
         return self.data[offset:offset + count]
@@ -95,8 +104,22 @@ class TextBody:
         pass
 
 
-class BadRequest(Exception):
-    pass
+class TextBody(MemoryBody):
+    def __init__(self, text):
+        super().__init__(text.encode("utf-8"), TEXT)
+
+
+class Refused(Exception):
+    """A request answered with the `status` of its kind below and the reason as a text
+    body, whatever its query asks."""
+
+
+class BadRequest(Refused):
+    status = 400
+
+
+class ServerFault(Refused):
+    status = 500
 
 
 def number(query, name, default=None):
@@ -111,6 +134,93 @@ def number(query, name, default=None):
     if value < 0:
         raise BadRequest(f"{name}={value} is negative")
     return value
+
+
+def choice(query, name, choices, default):
+    """The query parameter `name`, one of `choices` (a dict: the value it stands for)."""
+    value = query.get(name, [default])[-1]
+    if value not in choices:
+        raise BadRequest(f"{name}={value} is not one of {', '.join(choices)}")
+    return choices[value]
+
+
+def header_value(query, name, default):
+    """The query parameter `name` as given, for a header: nothing may end the header early."""
+    value = query.get(name, [default])[-1]
+    if "\r" in value or "\n" in value:
+        raise BadRequest(f"{name}= holds a line break")
+    return value
+
+
+# --- The vendor's download service -------------------------------------------------------
+
+# The registration form the wizard sends, in its order.
+FORM_FIELDS = ("product", "username", "company", "email")
+VENDOR_HEADER_NAMES = {
+    "upper": ("DISTRIBUTION-NUMBER", "GOST", "VERSION"),
+    "title": ("Distribution-Number", "Gost", "Version"),
+    "lower": ("distribution-number", "gost", "version"),
+}
+# The GOST header's value, from a function that gives the body's digest by an algorithm
+# name of the hash tool; None leaves the header out.
+VENDOR_DIGESTS = {
+    "2012": lambda digest: digest("GR3411_2012_256"),
+    "1994": lambda digest: digest("GR3411"),
+    "lower": lambda digest: digest("GR3411_2012_256").lower(),
+    "none": lambda digest: None,
+    "empty": lambda digest: "",
+}
+
+
+def form_fields(content_type, data):
+    """The (name, value) pairs of a multipart/form-data body, the values as bytes, when
+    it is the wizard's form: the four fields in their order, each a part whose one header
+    is Content-Disposition, none empty."""
+    # The email package reads MIME whole; the request's Content-Type names the boundary.
+    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + data)
+    if message.get_content_type() != "multipart/form-data":
+        raise BadRequest(f"the body is not multipart/form-data (Content-Type: {content_type})")
+    # The parser notes what it met instead of failing: a missing or wrong boundary, no end.
+    defects = message.defects + [defect for part in message.iter_parts() for defect in part.defects]
+    if defects or not message.is_multipart():
+        found = type(defects[0]).__name__ if defects else "no parts"
+        raise BadRequest(f"the multipart body is malformed: {found}")
+    fields = []
+    for part in message.iter_parts():
+        if [name.lower() for name in part.keys()] != ["content-disposition"]:
+            raise BadRequest(f"a part has the headers {', '.join(part.keys()) or 'none'}, "
+                             "not Content-Disposition alone")
+        disposition = part["Content-Disposition"]
+        if disposition.content_disposition != "form-data" or set(disposition.params) != {"name"}:
+            raise BadRequest(f"Content-Disposition: {disposition} is no form field")
+        fields.append((disposition.params["name"], part.get_payload(decode=True)))
+    names = tuple(name for name, _ in fields)
+    if names != FORM_FIELDS:
+        raise BadRequest(f"the fields are {', '.join(names) or 'none'}, "
+                         f"not {', '.join(FORM_FIELDS)}")
+    for name, value in fields:
+        if not value:
+            raise BadRequest(f"{name} is empty")
+    return fields
+
+
+def body_digest(hash_tool, algorithm, body):
+    """The body's digest as the hash tool prints it, without its line end."""
+    with tempfile.NamedTemporaryFile(prefix="varnex-vendor-") as copy:
+        for offset in range(0, body.size, BLOCK):
+            copy.write(body.read(offset, min(BLOCK, body.size - offset)))
+        copy.flush()
+        try:
+            run = subprocess.run([hash_tool, "-mk", "-alg", algorithm, copy.name],
+                                 capture_output=True, timeout=60)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            raise ServerFault(f"the hash tool did not run: {error}") from None
+    line, end, _ = run.stdout.partition(b"\r\n")
+    if run.returncode != 0 or not end:
+        raise ServerFault(f"the hash tool failed ({run.returncode}): "
+                          f"{run.stderr.decode(errors='replace').strip()}")
+    return line.decode("ascii")
 
 
 # --- Requests -----------------------------------------------------------------------------
@@ -128,15 +238,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_HEAD(self):
         self.answer(send_body=False)
 
+    def do_POST(self):
+        self.answer(send_body=True)
+
     def answer(self, send_body):
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         body = None
         try:
+            # Read whole, even when refused: a close with unread input would be a reset.
+            self.request_body = self.read_request_body()
             status, headers, body = self.route(url.path, query)
             self.send(status, headers, body, query, send_body)
-        except BadRequest as error:
-            self.send(400, {}, TextBody(f"bad request: {error}\n"), {}, send_body)
+        except Refused as error:
+            reason = http.HTTPStatus(error.status).phrase.lower()
+            self.send(error.status, {}, TextBody(f"{reason}: {error}\n"), {}, send_body)
         except OSError as error:
             # The client went away; nothing more can be said to it.
             self.log_message("connection lost: %s", error)
@@ -145,11 +261,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body.close()
         self.close_connection = True
 
+    def read_request_body(self):
+        text = self.headers.get("Content-Length", "0")
+        if not text.isdigit():
+            raise BadRequest(f"Content-Length: {text} is not a size")
+        return self.rfile.read(int(text))
+
     def route(self, path, query):
         """The status, extra headers and body the path asks for."""
         headers = {}
         status = 200
-        if path.startswith("/bytes/"):
+        if (self.command == "POST") != (path == VENDOR_PATH):
+            allowed = "POST" if path == VENDOR_PATH else "GET, HEAD"
+            return 405, {"Allow": allowed}, TextBody(f"{path!r} takes {allowed} alone\n")
+        if path == VENDOR_PATH:
+            status, headers, body = self.vendor_download(query)
+        elif path.startswith("/bytes/"):
             try:
                 body = PatternBody(int(path[len("/bytes/"):]))
             except ValueError:
@@ -158,11 +285,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 raise BadRequest(f"{path}: the size is negative")
         elif path.startswith("/files/"):
             name = urllib.parse.unquote(path[len("/files/"):])
-            # Plain names inside the folder: nothing above it or beside it is served.
-            if any(part in ("", ".", "..") for part in name.split("/")) or "\\" in name \
-                    or not os.path.isfile(os.path.join(self.server.files, name)):
+            body = self.served_file(name)
+            if body is None:
                 return 404, {}, TextBody(f"no file {name!r}\n")
-            body = FileBody(os.path.join(self.server.files, name))
         elif path == "/redirect":
             target = query.get("to", [""])[-1]
             parts = urllib.parse.urlsplit(target)
@@ -184,6 +309,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if not 200 <= status <= 599:
                 raise BadRequest(f"status={status} is not a final status")
         return status, headers, body
+
+    def served_file(self, name):
+        """The file NAME of the files folder, or None when the folder has no such file."""
+        # Plain names inside the folder: nothing above it or beside it is served.
+        if any(part in ("", ".", "..") for part in name.split("/")) or "\\" in name \
+                or not os.path.isfile(os.path.join(self.server.files, name)):
+            return None
+        return FileBody(os.path.join(self.server.files, name))
+
+    def vendor_download(self, query):
+        """The vendor's answer to the registration form: the distribution and its headers."""
+        if not self.server.hash_tool:
+            raise ServerFault("no hash tool")
+        fields = form_fields(self.headers.get("Content-Type", ""), self.request_body)
+        names = choice(query, "names", VENDOR_HEADER_NAMES, "upper")
+        gost = choice(query, "digest", VENDOR_DIGESTS, "2012")
+        distribution_number = header_value(query, "number", "7")
+        version = header_value(query, "version", "5.0.13000")
+        if query.get("empty", [""])[-1] == "1":
+            body = PatternBody(0)
+        elif query.get("echo", [""])[-1] == "1":
+            body = MemoryBody(b"".join(name.encode() + b"=" + value + b"\n"
+                                       for name, value in fields), TEXT)
+        elif "file" in query:
+            name = query["file"][-1]
+            body = self.served_file(name)
+            if body is None:
+                return 404, {}, TextBody(f"no file {name!r}\n")
+        else:
+            body = PatternBody(number(query, "bytes", 4096))
+        try:
+            digest = gost(lambda algorithm: body_digest(self.server.hash_tool, algorithm, body))
+        except Refused:
+            body.close()
+            raise
+        headers = {names[0]: distribution_number}
+        if digest is not None:
+            headers[names[1]] = digest
+        headers[names[2]] = version
+        return 200, headers, body
 
     def send(self, status, headers, body, query, send_body):
         chunked = query.get("chunked", [""])[-1] == "1"
@@ -290,9 +455,10 @@ def wait_until_sent(connection, seconds=10):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True  # a stuck client never keeps the process from ending
 
-    def __init__(self, name, files, tls=None):
+    def __init__(self, name, files, hash_tool, tls=None):
         self.name = name
         self.files = files
+        self.hash_tool = hash_tool
         self.tls = tls
         super().__init__((HOST, 0), Handler)
 
@@ -392,14 +558,14 @@ def write_text(state, name, text):
     os.replace(path + ".new", path)
 
 
-def serve(state, files):
+def serve(state, files, hash_tool):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(state, "server.pem"), os.path.join(state, "server.key"))
     untrusted = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     untrusted.load_cert_chain(os.path.join(state, "untrusted.pem"),
                               os.path.join(state, "untrusted.key"))
-    servers = [Server("http", files), Server("https", files, context),
-               Server("untrusted https", files, untrusted)]
+    servers = [Server("http", files, hash_tool), Server("https", files, hash_tool, context),
+               Server("untrusted https", files, hash_tool, untrusted)]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     stop = threading.Event()
@@ -410,7 +576,8 @@ def serve(state, files):
     write_text(state, "https_port", str(servers[1].server_port))
     write_text(state, "http_port", str(servers[0].server_port))
     sys.stderr.write(f"listening: http 127.0.0.1:{servers[0].server_port}, "
-                     f"https 127.0.0.1:{servers[1].server_port}, files from {files}\n")
+                     f"https 127.0.0.1:{servers[1].server_port}, files from {files}, "
+                     f"hash tool {hash_tool or '(none)'}\n")
     while not stop.wait(3600):
         pass
     sys.stderr.write("stopped\n")
@@ -450,20 +617,20 @@ def stop(state):
             pass
 
 
-def start(state, files):
+def start(state, files, hash_tool):
     stop(state)
     os.makedirs(state, exist_ok=True)
     os.makedirs(files, exist_ok=True)
     make_certificates(state)
     test_certificates.make(state, os.path.join(files, "certs"))
     log_path = os.path.join(state, "server.log")
+    command = [sys.executable, "-u", os.path.abspath(__file__), "serve", "--state", state,
+               "--files", files] + (["--hash-tool", hash_tool] if hash_tool else [])
     with open(log_path, "w") as log:
         # A session of its own and no inherited descriptors: ctest waits for the end of
         # every output a test holds, and this process outlives the test that starts it.
-        child = subprocess.Popen(
-            [sys.executable, "-u", os.path.abspath(__file__), "serve", "--state", state,
-             "--files", files],
-            stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                 start_new_session=True)
     write_text(state, "pid", str(child.pid))
     deadline = time.monotonic() + 30
     while not os.path.exists(os.path.join(state, "http_port")):
@@ -487,16 +654,18 @@ def main():
     parser.add_argument("command", choices=("start", "stop", "serve"))
     parser.add_argument("--state", required=True, help="the server's folder")
     parser.add_argument("--files", help="the folder /files/NAME serves (default STATE/files)")
+    parser.add_argument("--hash-tool", help="varnex-cpverify, for the vendor's digests")
     arguments = parser.parse_args()
     state = os.path.realpath(arguments.state)
     files = os.path.realpath(arguments.files or os.path.join(state, "files"))
+    hash_tool = arguments.hash_tool and os.path.realpath(arguments.hash_tool)
     try:
         if arguments.command == "start":
-            start(state, files)
+            start(state, files, hash_tool)
         elif arguments.command == "stop":
             stop(state)
         else:
-            serve(state, files)
+            serve(state, files, hash_tool)
     except (OSError, RuntimeError) as error:
         sys.exit(f"test server ({arguments.command}): {error}")
 

@@ -2,20 +2,26 @@
 """Checks the running test server (VARNEX_TEST_SERVER names its state folder) against the
 grammar of tests/support/test_server.h: one raw request per case, read to its very end, so
 that the status, the headers, the bytes, the chunks and the way the connection ended are
-all seen as a client sees them."""
+all seen as a client sees them.
+
+    test_server_check.py HASH_TOOL      (varnex-cpverify, for the vendor's digests)
+"""
 
 import hashlib
 import os
 import random
 import socket
 import ssl
+import subprocess
 import sys
+import tempfile
 import urllib.parse
 import urllib.request
 
 STATE = os.environ.get("VARNEX_TEST_SERVER", "")
-if not STATE:
-    sys.exit("VARNEX_TEST_SERVER is not set: run this through ctest")
+if not STATE or len(sys.argv) != 2:
+    sys.exit("usage: VARNEX_TEST_SERVER=STATE test_server_check.py HASH_TOOL (ctest runs it)")
+HASH_TOOL = sys.argv[1]
 
 
 def state_file(name, mode="r"):
@@ -44,8 +50,9 @@ class Answer:
         head, _, self.raw_body = data.partition(b"\r\n\r\n")
         lines = head.decode("latin-1").split("\r\n")
         self.status = int(lines[0].split()[1])
+        self.header_lines = lines[1:]  # as sent, for the spelling of names and values
         self.headers = {}
-        for line in lines[1:]:
+        for line in self.header_lines:
             name, _, value = line.partition(":")
             self.headers[name.strip().lower()] = value.strip()
         self.end = end  # "close" (orderly, with close_notify over TLS), "reset" or "eof"
@@ -109,15 +116,17 @@ class TlsConnection:
 
 
 def fetch(path, method="GET", secure=False, host="127.0.0.1", headers=(), context=None,
-          port=None):
+          port=None, body=None):
     """One request on a connection of its own, read until the connection ends."""
     port = port or (HTTPS if secure else HTTP)
+    if body is not None:
+        headers = (*headers, ("Content-Length", len(body)))
     with socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT) as plain:
         connection = TlsConnection(plain, context or trusting_context(), host) if secure \
             else plain
         request = f"{method} {path} HTTP/1.1\r\nHost: {host}:{port}\r\n"
         request += "".join(f"{name}: {value}\r\n" for name, value in headers) + "\r\n"
-        connection.sendall(request.encode("latin-1"))
+        connection.sendall(request.encode("latin-1") + (body or b""))
         data = b""
         while True:
             try:
@@ -144,6 +153,40 @@ ECHO_HEADERS = (("User-Agent", "VarnexCheck/1.0"), ("X-Varnex", "a  b"))
 BINARY = "application/octet-stream"
 TEXT = "text/plain; charset=utf-8"
 ABSENT = None
+
+
+# The registration form as the wizard's QHttpMultiPart writes it: a part a field, each
+# with its Content-Disposition alone; the boundary in the manner of Qt's.
+BOUNDARY = "boundary_.oOo._MjQ2NjE5NTU0Mw==MTg3NTQ3OTk0"
+FORM_TYPE = f'multipart/form-data; boundary="{BOUNDARY}"'
+# Blanks at the ends of values, which must come back as they were sent.
+FORM = [("product", "КриптоПро CSP 5.0".encode()), ("username", "Иван Петров ".encode()),
+        ("company", 'ООО "Мелвар"'.encode()), ("email", b" ivan@example.org")]
+FORM_ECHO = "".join(f"{name}={value.decode()}\n" for name, value in FORM).encode()
+
+
+def part(name, value, *extra_headers):
+    return [f'Content-Disposition: form-data; name="{name}"', *extra_headers], value
+
+
+def multipart(parts):
+    body = b""
+    for headers, value in parts:
+        body += f"--{BOUNDARY}\r\n".encode() + "".join(f"{h}\r\n" for h in headers).encode() \
+            + b"\r\n" + value + b"\r\n"
+    return body + f"--{BOUNDARY}--\r\n".encode()
+
+
+GOOD_PARTS = [part(name, value) for name, value in FORM]
+
+
+def vendor(query="", parts=GOOD_PARTS, content_type=FORM_TYPE, secure=False, method="POST"):
+    """A request to the vendor's download service: the form made of `parts`."""
+    return dict(path="/vendor/download" + query, method=method, secure=secure,
+                headers=[("Content-Type", content_type)], body=multipart(parts))
+
+
+VENDOR_HEADERS = {"distribution-number": "7", "version": "5.0.13000"}
 
 # (name, request, expected): the request as fetch() takes it; of the answer, what is named.
 CASES = [
@@ -221,6 +264,44 @@ CASES = [
      dict(body=pattern(400), end="close", headers={"content-length": "1000"})),
     ("TLS drop", dict(path="/bytes/1000?drop=400", secure=True),
      dict(body=pattern(400), end="reset")),
+    # The vendor's download service: what the form must be.
+    ("vendor: fields out of their order", vendor(parts=[GOOD_PARTS[i] for i in (1, 0, 2, 3)]),
+     dict(status=400, headers={"gost": ABSENT})),
+    ("vendor: a field missing", vendor(parts=GOOD_PARTS[:3]), dict(status=400)),
+    ("vendor: a field too many", vendor(parts=GOOD_PARTS + [part("phone", b"1")]),
+     dict(status=400)),
+    ("vendor: a part with a Content-Type",
+     vendor(parts=[GOOD_PARTS[0], part("username", FORM[1][1], "Content-Type: text/plain"),
+                   *GOOD_PARTS[2:]]),
+     dict(status=400)),
+    ("vendor: an empty value", vendor(parts=[*GOOD_PARTS[:3], part("email", b"")]),
+     dict(status=400)),
+    ("vendor: not multipart/form-data",
+     vendor(content_type=f'multipart/mixed; boundary="{BOUNDARY}"'), dict(status=400)),
+    ("vendor: a boundary the body lacks", vendor(content_type="multipart/form-data; boundary=x"),
+     dict(status=400)),
+    ("vendor: GET", dict(path="/vendor/download"), dict(status=405, headers={"allow": "POST"})),
+    ("vendor: POST elsewhere", vendor() | dict(path="/bytes/10"),
+     dict(status=405, headers={"allow": "GET, HEAD"})),
+    # The vendor's answer as the query shapes it.
+    ("vendor: a file", vendor("?file=sample.bin"),
+     dict(status=200, body=SAMPLE, headers={"content-type": BINARY} | VENDOR_HEADERS)),
+    ("vendor: a missing file", vendor("?file=missing.bin"), dict(status=404)),
+    ("vendor: names and number as given",
+     vendor("?names=title&number=%20%2042abc&version=4.0.9975"),
+     dict(status=200, lines=["Distribution-Number:   42abc", "Version: 4.0.9975"],
+          names=["Gost"])),
+    ("vendor: lower-case names", vendor("?names=lower"),
+     dict(status=200, lines=["distribution-number: 7", "version: 5.0.13000"], names=["gost"])),
+    ("vendor: no GOST header", vendor("?digest=none"),
+     dict(status=200, headers={"gost": ABSENT} | VENDOR_HEADERS)),
+    ("vendor: an empty GOST header", vendor("?digest=empty"),
+     dict(status=200, lines=["GOST: "], headers=VENDOR_HEADERS)),
+    ("vendor: a digest that is none", vendor("?digest=2001"), dict(status=400)),
+    ("vendor: with the ordinary parameters", vendor("?bytes=3000&status=503&chunked=1&chunks=1000"
+                                                    "&pause=0"),
+     dict(status=503, body=pattern(3000), chunks=[1000, 2000], complete=True,
+          headers=VENDOR_HEADERS)),
 ]
 
 
@@ -232,6 +313,12 @@ def differences(answer, expected):
     for name, value in expected.get("headers", {}).items():
         if answer.headers.get(name) != value:
             found.append(f"header {name}: {answer.headers.get(name)!r}, expected {value!r}")
+    for line in expected.get("lines", []):
+        if line not in answer.header_lines:
+            found.append(f"no header line {line!r} in {answer.header_lines!r}")
+    for name in expected.get("names", []):
+        if name not in (line.partition(":")[0] for line in answer.header_lines):
+            found.append(f"no header named {name!r} in {answer.header_lines!r}")
     if "body" in expected and answer.body != expected["body"]:
         body = answer.body
         first = next((i for i, (a, b) in enumerate(zip(body, expected["body"])) if a != b),
@@ -276,6 +363,29 @@ def client_follows_redirect():
     return [] if body == pattern(100) else [f"body {body[:16]!r}..., not the pattern"]
 
 
+def tool_digest(algorithm, data):
+    """What the hash tool prints first for `data`, without its line end."""
+    with tempfile.NamedTemporaryFile() as file:
+        file.write(data)
+        file.flush()
+        run = subprocess.run([HASH_TOOL, "-mk", "-alg", algorithm, file.name],
+                             capture_output=True, check=True, timeout=TIMEOUT)
+    return run.stdout.split(b"\r\n")[0].decode("ascii")
+
+
+def vendor_digest(request, algorithm, expected, lower=False):
+    """The vendor's answer is as expected and its GOST is the hash tool's digest of the
+    body that came (in lower case when asked)."""
+    answer = fetch(**request)
+    found = differences(answer, expected)
+    digest = tool_digest(algorithm, answer.body)
+    if lower:
+        digest = digest.lower()
+    if answer.headers.get("gost") != digest:
+        found.append(f"GOST {answer.headers.get('gost')!r}, the tool's {algorithm} {digest!r}")
+    return found
+
+
 CHECKS = [
     ("TLS without the authority is refused", lambda: refused(context=ssl.create_default_context())),
     ("TLS by a name the certificate lacks is refused", lambda: refused(host="example.org")),
@@ -288,6 +398,27 @@ CHECKS = [
     ("an idle HTTP client blocks nobody", lambda: idle_connection_blocks_nobody(False)),
     ("an idle TLS client blocks nobody", lambda: idle_connection_blocks_nobody(True)),
     ("a client follows a redirect to HTTPS", client_follows_redirect),
+    ("vendor: the distribution with the GOST R 34.11-2012 digest",
+     lambda: vendor_digest(vendor(), "GR3411_2012_256",
+                           dict(status=200, body=pattern(4096), headers=VENDOR_HEADERS,
+                                lines=["DISTRIBUTION-NUMBER: 7", "VERSION: 5.0.13000"]))),
+    ("vendor: over TLS", lambda: vendor_digest(vendor("?bytes=300000", secure=True),
+                                               "GR3411_2012_256",
+                                               dict(status=200, body=pattern(300_000)))),
+    ("vendor: the GOST R 34.11-94 digest",
+     lambda: vendor_digest(vendor("?digest=1994&file=sample.bin"), "GR3411",
+                           dict(status=200, body=SAMPLE))),
+    ("vendor: the digest in lower case",
+     lambda: vendor_digest(vendor("?digest=lower"), "GR3411_2012_256",
+                           dict(status=200, body=pattern(4096)), lower=True)),
+    ("vendor: an empty body with its headers",
+     lambda: vendor_digest(vendor("?empty=1&file=sample.bin"), "GR3411_2012_256",
+                           dict(status=200, body=b"", headers={"content-length": "0"} |
+                                VENDOR_HEADERS))),
+    ("vendor: the form echoed as it came",
+     lambda: vendor_digest(vendor("?echo=1"), "GR3411_2012_256",
+                           dict(status=200, body=FORM_ECHO,
+                                headers={"content-type": TEXT} | VENDOR_HEADERS))),
 ]
 
 

@@ -1,6 +1,6 @@
 // The crypto provider's distribution is handed out by its vendor in answer to a
 // registration request. The package layer sees only this interface; the exchange itself
-// belongs to the Qt bridge, so nothing here needs Qt.
+// (QDependent::CryptoProDownloader) belongs to the Qt bridge, so nothing here needs Qt.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,16 @@
 
 #include "core/progress.h"
 
-namespace Varnex::QDependent {
+namespace Varnex::Core {
 
-class CryptoProDownloader {
+class VendorDownloader {
 public:
     struct Request {
         std::string httpMethod;  // carried along; the exchange always posts
         std::string httpUrl;     // the vendor's download service, UTF-8
         std::string productName;
         std::filesystem::path destination;
-        Core::Progress progress;
+        Progress progress;
     };
 
     struct Result {
@@ -28,9 +28,9 @@ public:
         std::string version;
     };
 
-    virtual ~CryptoProDownloader() = default;
+    virtual ~VendorDownloader() = default;
 
     virtual Result Download(const Request& request) = 0;
 };
 
-}  // namespace Varnex::QDependent
+}  // namespace Varnex::Core

@@ -1,0 +1,243 @@
+#include "qdependent/crypto_pro_downloader.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "core/app_context.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "core/worker.h"
+
+namespace Varnex::QDependent {
+namespace {
+
+using User = CryptoProForm::User;
+
+constexpr const char* Tag = "OnCSPDownloaded";
+constexpr const char* Boundary = "------WebKitFormBoundary7MA4YWxkTrZu0gW";
+// What progress assumes when the answer does not say how long it is.
+constexpr qint64 AssumedLength = 10945024;
+
+// The four parts of the form, in the order the vendor expects them.
+std::array<std::pair<const char*, std::string_view>, 4> FormParts(const std::string& productName,
+                                                                  const User& user) {
+    return {{{"product", productName},
+             {"username", user.fullName},
+             {"company", user.company},
+             {"email", user.email}}};
+}
+
+bool Complete(const User& user) {
+    return !user.fullName.empty() && !user.company.empty() && !user.email.empty();
+}
+
+std::string AsciiUpper(const QByteArray& text) {
+    std::string upper = text.toStdString();
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// A decimal integer at the start of the text, after white space and an optional sign.
+// Anything that is no such number, or does not fit 32 bits, reads as 0 with a warning.
+std::int32_t DistributionNumber(const QByteArray& value) {
+    const std::string text = value.toStdString();
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(begin, &end, 10);
+    if (end == begin || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
+        Core::Log::Write(std::string(Tag) + ": DISTRIBUTION-NUMBER is no 32-bit number: " +
+                             Core::Quoted(Core::LogSafe(text)) + ", taken as 0",
+                         Core::Log::LogLevel::Warn);
+        return 0;
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+// Ends the wait for the form when the worker stops: the form may never be answered then.
+// It may run just as the form delivers; whichever comes second finds the promise kept.
+void GiveUp(const std::weak_ptr<std::promise<User>>& weakPromise) {
+    const auto promise = weakPromise.lock();
+    if (!promise) return;
+    try {
+        promise->set_exception(
+            std::make_exception_ptr(std::future_error(std::future_errc::broken_promise)));
+    } catch (const std::future_error&) {
+    }
+}
+
+}  // namespace
+
+CryptoProForm::User CryptoProDownloader::RequestUser() {
+    auto promise = std::make_shared<std::promise<User>>();
+    std::future<User> future = promise->get_future();
+    const auto release = Core::AppContext::Instance().worker()->ReleaseOnStop(
+        [weakPromise = std::weak_ptr<std::promise<User>>(promise)] { GiveUp(weakPromise); });
+
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [promise] {
+            auto* form = new CryptoProForm;
+            QObject::connect(
+                form, &CryptoProForm::UserEntered, form,
+                [promise, form](const User& user) {
+                    try {
+                        promise->set_value(user);
+                    } catch (const std::future_error&) {
+                        // Given up already: nobody waits for this answer.
+                    }
+                    form->deleteLater();
+                },
+                Qt::DirectConnection);
+            form->show();
+        },
+        Qt::QueuedConnection);
+    // From here only the posted task and the form keep the promise: a task discarded unrun
+    // breaks it, and the wait ends.
+    promise.reset();
+    return future.get();
+}
+
+CryptoProDownloader::Result CryptoProDownloader::DownloadDistribution(const Request& request) {
+    QNetworkAccessManager manager;
+    auto body = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+
+    User user;
+    try {
+        user = RequestUser();
+    } catch (const std::future_error&) {
+        Core::Log::WriteFailed(Tag, "the registration form was given up unanswered");
+        return {};
+    }
+    if (!Complete(user)) return {};
+
+    for (const auto& [name, text] : FormParts(request.productName, user)) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name)));
+        part.setBody(QByteArray(text.data(), static_cast<int>(text.size())));
+        body->append(part);
+    }
+    OnCryptoProRequest(request.productName, user);
+
+    const QUrl url(QString::fromStdString(request.httpUrl), QUrl::TolerantMode);
+    QNetworkReply* reply = manager.post(QNetworkRequest(url), body.get());
+    destination = request.destination;
+
+    Result result;
+    QEventLoop loop;
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [&] {
+            result = OnCSPDownloaded(reply);
+            loop.quit();
+        },
+        Qt::DirectConnection);
+    if (request.progress) {
+        QObject::connect(
+            reply, &QNetworkReply::downloadProgress, reply,
+            [&request](qint64 received, qint64 total) {
+                if (const auto percent = DownloadPercent(received, total))
+                    request.progress(*percent);
+            },
+            Qt::DirectConnection);
+    }
+    body.release()->setParent(reply);
+    loop.exec();
+    return result;
+}
+
+std::optional<int> CryptoProDownloader::DownloadPercent(qint64 received, qint64 total) {
+    if (total == 0) return std::nullopt;
+    if (total < 0) total = AssumedLength;
+    // std::round takes halves away from zero.
+    const double percent = std::round(static_cast<double>(received) / (total / 100.0));
+    return static_cast<int>(std::min(100.0, percent));
+}
+
+void CryptoProDownloader::OnCryptoProRequest(const std::string& productName, const User& user) {
+    std::string entry =
+        "OnCryptoProRequest:\n"
+        "POST /products/downloads/log HTTP/1.1\n"
+        "Host: " +
+        Core::Settings::VendorServiceHost() +
+        "\n"
+        "Content-Type: multipart/form-data; \n"
+        "boundary=----WebKitFormBoundary7MA4YWxkTrZu0gW\n"
+        "\n";
+    for (const auto& [name, text] : FormParts(productName, user)) {
+        entry += std::string(Boundary) + "\nContent-Disposition: form-data; name=\"" + name +
+                 "\"\n\n" + Core::LogSafe(text) + "\n";
+    }
+    entry += std::string(Boundary) + "--\n";
+    Core::Log::Write(entry, Core::Log::LogLevel::Trace);
+}
+
+void CryptoProDownloader::OnCryptoProResponse(QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::string entry = "OnCryptoProResponse:\nHttpCode: ";
+    entry += status.isValid() ? std::to_string(status.toInt()) : "unable";
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        entry +=
+            "\n" + Core::LogSafe(name.toStdString()) + ": " + Core::LogSafe(value.toStdString());
+    }
+    Core::Log::Write(entry, Core::Log::LogLevel::Trace);
+}
+
+CryptoProDownloader::Result CryptoProDownloader::OnCSPDownloaded(QNetworkReply* reply) {
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        const std::string detail = "QNetworkReply error: " + std::to_string(reply->error());
+        Core::Log::WriteFailed(Tag, detail.c_str());
+        return {};
+    }
+    OnCryptoProResponse(reply);
+
+    Result result;
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        const std::string upperName = AsciiUpper(name);
+        if (upperName == "DISTRIBUTION-NUMBER") {
+            result.distributionNumber = DistributionNumber(value);
+        } else if (upperName == "GOST") {
+            result.gost = value.toStdString();
+        } else if (upperName == "VERSION") {
+            result.version = value.toStdString();
+        }
+    }
+
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty()) {
+        Core::Log::WriteFailed(Tag, "reply body size is 0");
+        return result;
+    }
+    std::ofstream file(destination, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        const std::string detail = "unable open " + Core::PathText(destination) + " for writing";
+        Core::Log::WriteFailed(Tag, detail.c_str());
+        return result;
+    }
+    file.write(body.constData(), body.size());
+    result.code = 0;
+    return result;
+}
+
+}  // namespace Varnex::QDependent

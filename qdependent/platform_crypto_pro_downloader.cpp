@@ -1,0 +1,123 @@
+#include "qdependent/platform_crypto_pro_downloader.h"
+
+#include <QFile>
+#include <fstream>
+
+#include "core/app_context.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "platform/command_line.h"
+#include "platform/root_certificate.h"
+#include "platform/run_and_capture.h"
+#include "platform/text_conversion.h"
+
+// The resources are linked from a static library: this reference keeps them in.
+static void InitVendorResources() { Q_INIT_RESOURCE(vendor); }
+
+namespace Varnex::Platform {
+namespace {
+
+constexpr const char* CertificateResource = ":/certs/cryptopro.cer";
+constexpr const char* HashToolResource = ":/bin/cpverify.exe";
+constexpr const char* Algorithms[] = {"GR3411_2012_256", "GR3411"};
+
+// The output up to its first zero byte and before its first CR LF.
+std::string FirstLine(std::string output) {
+    output.resize(output.find('\0') == std::string::npos ? output.size() : output.find('\0'));
+    const std::size_t lineEnd = output.find("\r\n");
+    if (lineEnd != std::string::npos) output.resize(lineEnd);
+    return output;
+}
+
+}  // namespace
+
+CryptoProDownloader::Result CryptoProDownloader::Download(const Request& request) {
+    SetupCSPCert();
+    Result result = DownloadDistribution(request);
+    if (result.code != 0) return result;
+    if (!DropVerifyBin()) {
+        result.code = 1;
+        return result;
+    }
+    bool verified = false;
+    for (const char* alg : Algorithms) {
+        if ((verified = Verify(request.destination, result.gost, alg))) break;
+    }
+    if (!verified) result.code = 1;
+    return result;
+}
+
+void CryptoProDownloader::SetupCSPCert() {
+    constexpr const char* Where = "Varnex::Platform::CryptoProDownloader::SetupCSPCert";
+    InitVendorResources();
+    QFile resource(CertificateResource);
+    if (!resource.open(QIODevice::ReadOnly)) {
+        Core::Log::WriteFailed(Where, "unable import cert from resources");
+        return;
+    }
+    const QByteArray der = resource.readAll();
+    if (der.isEmpty()) {
+        Core::Log::WriteFailed(Where, "empty cert");
+        return;
+    }
+    const CallFailure failure = AddMachineRootCertificate(
+        std::string_view(der.constData(), static_cast<std::size_t>(der.size())));
+    if (failure) {
+        Core::Log::WriteErrorCode(failure.function, failure.error);
+        return;
+    }
+    Core::Log::Write(std::string(Where) + " success", Core::Log::LogLevel::Trace);
+}
+
+bool CryptoProDownloader::DropVerifyBin() {
+    constexpr const char* Where = "Varnex::Platform::CryptoProDownloader::DropVerifyBin";
+    InitVendorResources();
+    QFile resource(HashToolResource);
+    if (!resource.open(QIODevice::ReadOnly)) {
+        Core::Log::WriteFailed(Where, "unable to import cpverify.exe");
+        return false;
+    }
+    std::ofstream tool(VerifierPath(), std::ios::binary | std::ios::trunc);
+    if (!tool) {
+        Core::Log::WriteFailed(Where, "unable to open out file for writing");
+        return false;
+    }
+    const QByteArray bytes = resource.readAll();
+    tool.write(bytes.constData(), bytes.size());
+    return true;
+}
+
+std::string CryptoProDownloader::GetSetupPkgHash(const std::filesystem::path& filePath,
+                                                 const std::string& alg) {
+    const std::wstring arguments =
+        L"-mk -alg " + Utf8ToWide(alg) + L" " + QuotedArgument(WideFromPath(filePath), true);
+    std::error_code failure;
+    const std::string output =
+        RunAndCapture(WideFromPath(VerifierPath()), WideToUtf8(arguments), &failure);
+    if (failure) {
+        Core::Log::WriteErrorCode("Varnex::Platform::CryptoProDownloader::GetSetupPkgHash",
+                                  failure);
+        return {};
+    }
+    return FirstLine(output);
+}
+
+bool CryptoProDownloader::Verify(const std::filesystem::path& filePath, const std::string& expected,
+                                 const std::string& alg) {
+    const std::string path = Core::PathText(filePath);
+    Core::Log::Write("Start verify " + path + " Alg: " + alg, Core::Log::LogLevel::Trace);
+    const std::string actual = GetSetupPkgHash(filePath, alg);
+    Core::Log::Write(path + " Actual hash: " + Core::LogSafe(actual) +
+                         " Expected hash: " + Core::LogSafe(expected),
+                     Core::Log::LogLevel::Trace);
+    const bool verified = actual == expected;
+    Core::Log::Write(path + " verified, result: " + (verified ? "success" : "failed"),
+                     Core::Log::LogLevel::Trace);
+    return verified;
+}
+
+std::filesystem::path CryptoProDownloader::VerifierPath() {
+    return Core::AppContext::Instance().dataFolder / "cpverify.exe";
+}
+
+}  // namespace Varnex::Platform

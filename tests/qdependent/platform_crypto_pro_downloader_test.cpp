@@ -1,0 +1,187 @@
+// The Windows side of the vendor exchange on the simulated machine: the vendor's root
+// certificate trusted, the distribution checked with the embedded hash tool, and the whole
+// road through a crypto-provider package.
+#include "qdependent/platform_crypto_pro_downloader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/factory.h"
+#include "core/package.h"
+#include "core/text.h"
+#include "crypto/cert.h"
+#include "crypto/system_manager.h"
+#include "tests/qdependent/form_answer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_server.h"
+
+namespace Varnex::Platform {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using TestSupport::AnsweringTheForm;
+using TestSupport::TestServer;
+using Result = CryptoProDownloader::Result;
+
+const QDependent::CryptoProForm::User Someone{"Сидоров Сидор", "АО «Лютик»", "s@example.ru"};
+
+// The data and downloads folders inside a user folder whose name has a space and Russian
+// letters, as on a customer's machine.
+class VerifiedDownloadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Running());
+        std::filesystem::create_directories(downloads_);
+        Core::AppContext& context = Core::AppContext::Instance();
+        savedData_ = context.dataFolder;
+        savedDownloads_ = context.downloadsFolder;
+        context.dataFolder = data_;
+        context.downloadsFolder = downloads_;
+    }
+    void TearDown() override {
+        Core::AppContext& context = Core::AppContext::Instance();
+        context.dataFolder = savedData_;
+        context.downloadsFolder = savedDownloads_;
+        std::filesystem::remove_all(user_);
+    }
+
+    Result Download(const std::string& query) {
+        CryptoProDownloader::Request request;
+        request.httpUrl = server_.VendorUrl(query);
+        request.productName = "csp";
+        request.destination = destination_;
+        return AnsweringTheForm([request] { return CryptoProDownloader().Download(request); },
+                                Someone);
+    }
+
+    // The three lines of one verification round.
+    std::vector<std::string> Round(const std::string& alg, const std::string& actual,
+                                   const std::string& expected, bool verified) const {
+        const std::string path = Core::PathText(destination_);
+        return {"TRACE Start verify " + path + " Alg: " + alg,
+                "TRACE " + path + " Actual hash: " + actual + " Expected hash: " + expected,
+                "TRACE " + path + " verified, result: " + (verified ? "success" : "failed")};
+    }
+
+    // What the embedded hash tool prints for the distribution.
+    std::string Digest(const char* alg) const {
+        return CryptoProDownloader::GetSetupPkgHash(destination_, alg);
+    }
+
+    static std::vector<std::string> Verifications(const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(found), [](const auto& line) {
+            return line.find("Start verify ") != std::string::npos ||
+                   line.find(" hash: ") != std::string::npos ||
+                   line.find(" verified, result: ") != std::string::npos;
+        });
+        return found;
+    }
+
+    const TestServer& server_ = TestServer::Get();
+    const std::filesystem::path user_ =
+        std::filesystem::path(std::getenv("VARNEX_MACHINE")) / "drive_c" / "Пётр Иванов";
+    const std::filesystem::path data_ = user_ / "Varnex";
+    const std::filesystem::path downloads_ = data_ / "Downloads";
+    const std::filesystem::path destination_ = downloads_ / "CSPSetup.exe";
+    std::filesystem::path savedData_;
+    std::filesystem::path savedDownloads_;
+};
+
+TEST_F(VerifiedDownloadTest, TheNewDigestMatchingIsOneRoundAndTheVendorRootIsTrusted) {
+    TestSupport::LogCapture log;
+
+    const Result result = Download("number=12&version=5.0.13000");
+
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.distributionNumber, 12);
+    const auto lines = log.Lines();
+    EXPECT_THAT(lines,
+                Contains("TRACE Varnex::Platform::CryptoProDownloader::SetupCSPCert success"));
+    EXPECT_THAT(Verifications(lines),
+                ElementsAreArray(Round("GR3411_2012_256", result.gost, result.gost, true)));
+
+    QFile resource(":/certs/cryptopro.cer");
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray der = resource.readAll();
+    const auto vendorRoot = Core::Factory<Crypto::Cert>::Make();
+    vendorRoot->FromEncoded({der.begin(), der.end()});
+    const auto manager = Core::Factory<Crypto::SystemManager>::Make();
+    ASSERT_EQ(manager->OpenStore(Crypto::StoreKind::MachineRoot), Core::ErrorCode::Success);
+    const Crypto::Certs roots = manager->EnumCerts();
+    EXPECT_TRUE(std::any_of(roots.begin(), roots.end(), [&](const auto& cert) {
+        return cert->serialNb == vendorRoot->serialNb && cert->issuer == vendorRoot->issuer;
+    }));
+}
+
+TEST_F(VerifiedDownloadTest, TheOlderDigestIsTriedWhenTheNewOneDiffers) {
+    struct Case {
+        const char* digest;
+        int code;
+    };
+    // "lower": the new digest in lower case, which is not the digest the tool prints.
+    for (const Case c : {Case{"1994", 0}, Case{"lower", 1}, Case{"none", 1}}) {
+        SCOPED_TRACE(c.digest);
+        TestSupport::LogCapture log;
+
+        const Result result = Download(std::string("number=8&version=5.1&digest=") + c.digest);
+
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.distributionNumber, 8);
+        EXPECT_EQ(result.version, "5.1");
+        std::vector<std::string> rounds =
+            Round("GR3411_2012_256", Digest("GR3411_2012_256"), result.gost, false);
+        const auto older = Round("GR3411", Digest("GR3411"), result.gost, c.code == 0);
+        rounds.insert(rounds.end(), older.begin(), older.end());
+        EXPECT_THAT(Verifications(log.Lines()), ElementsAreArray(rounds));
+    }
+}
+
+TEST_F(VerifiedDownloadTest, AFailedExchangeWritesNoHashTool) {
+    TestSupport::LogCapture log;
+    EXPECT_EQ(Download("status=500").code, 1);
+    EXPECT_FALSE(std::filesystem::exists(CryptoProDownloader::VerifierPath()));
+    EXPECT_THAT(Verifications(log.Lines()), IsEmpty());
+}
+
+TEST_F(VerifiedDownloadTest, ACryptoProviderPackageDownloadsAndVerifiesThroughTheVendor) {
+    const std::shared_ptr<Core::Package> package = Core::Factory<Core::Package>::Make();
+    package->SetPackageTag("CryptoProCSP");
+    package->SetDisplayName("КриптоПро CSP");
+    package->SetInstallerName("CSPSetup.exe");
+    package->SetParameters({{"httpMethod", "POST"},
+                            {"httpUrl", server_.VendorUrl("bytes=200000")},
+                            {"productName", "csp"}});
+    std::vector<int> progress;
+    TestSupport::LogCapture log;
+
+    const auto [code, path] = AnsweringTheForm(
+        [package, &progress] {
+            std::filesystem::path downloaded;
+            const int result = package->Download(
+                [&progress](int percent) { progress.push_back(percent); }, &downloaded);
+            return std::make_pair(result, downloaded);
+        },
+        Someone);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(path, destination_);
+    EXPECT_EQ(std::filesystem::file_size(destination_), 200000u);
+    EXPECT_FALSE(progress.empty());
+    EXPECT_THAT(log.Lines(), Contains(HasSubstr(" verified, result: success")));
+}
+
+}  // namespace
+}  // namespace Varnex::Platform
