@@ -223,19 +223,20 @@ def yandex():
     return canvas
 
 
-# (file, picture, size it is shown at or None where it is shown as it is)
+# (file, picture, the sizes the screens show it at)
 ICONS = [
-    ("back-arrow.png", back_arrow, (16, 16)),
-    ("close.png", close, (10, 10)),
-    ("done.png", done, (10, 7)),
-    ("success.png", success, (16, 16)),
-    ("failed.png", failed, (16, 16)),
-    ("info.png", info, (18, 18)),
-    ("warning.png", warning, (18, 19)),
-    ("round-success.png", round_success, (96, 96)),
-    ("chrome.png", chrome, (32, 32)),
-    ("yandex.png", yandex, (32, 32)),
+    ("back-arrow.png", back_arrow, [(16, 16)]),
+    ("close.png", close, [(10, 10)]),
+    ("done.png", done, [(10, 7)]),
+    ("success.png", success, [(16, 16)]),
+    ("failed.png", failed, [(16, 16), (12, 12)]),
+    ("info.png", info, [(18, 18)]),
+    ("warning.png", warning, [(36, 36)]),
+    ("round-success.png", round_success, [(44, 44)]),
+    ("chrome.png", chrome, [(30, 30), (36, 36)]),
+    ("yandex.png", yandex, [(30, 30), (36, 36)]),
 ]
+LOADER_SHOWN = [(16, 16), (24, 24)]
 
 LOADER_SIZE = 64
 LOADER_FRAMES = 12
@@ -250,7 +251,7 @@ LOADER_SHADES = 255
 def loader_frame(index):
     canvas = Canvas(LOADER_SIZE, LOADER_SIZE)
     start = index * 360 / LOADER_FRAMES - 90
-    canvas.arc((32, 32), 25, start, start + LOADER_ARC_DEGREES, 7, ACCENT)
+    canvas.arc((32, 32), 24, start, start + LOADER_ARC_DEGREES, 8, ACCENT)
     return canvas.result()
 
 
@@ -278,26 +279,31 @@ def write_loader(path):
                    loop=0, transparency=0, disposal=2, optimize=False)
 
 
+def on_backgrounds(picture):
+    """The picture on white and on grey, as the screens' backgrounds are."""
+    tiles = []
+    for background in (WHITE, (0xE4, 0xE6, 0xEB)):
+        tile = Image.new("RGBA", picture.size, background + (255,))
+        tile.alpha_composite(picture)
+        tiles.append(tile)
+    return tiles
+
+
 def contact_sheet(pictures, loader_path):
-    """Each picture at its shown size on white and on grey, and those eight times magnified
-    side by side; the loader's frames below, as the GIF gives them."""
+    """A row per picture: at each size it is shown, on white and on grey, then the same
+    eight times magnified; the loader's frames below, at each size it is shown."""
     magnify = 8
-    rows = []
-    for picture, shown in pictures:
-        small = picture.resize(shown, Image.LANCZOS)
-        tiles = []
-        for background in (WHITE, (0xE4, 0xE6, 0xEB)):
-            tile = Image.new("RGBA", shown, background + (255,))
-            tile.alpha_composite(small)
-            tiles.append(tile)
-        rows.append(tiles + [tile.resize((shown[0] * magnify, shown[1] * magnify),
-                                         Image.NEAREST) for tile in tiles])
     loader = Image.open(loader_path)
     frames = []
     for index in range(loader.n_frames):
         loader.seek(index)
         frames.append(loader.convert("RGBA"))
-    rows.append(frames)
+    rows = []
+    for picture, sizes in pictures + [(frame, LOADER_SHOWN) for frame in frames]:
+        tiles = [tile for size in sizes
+                 for tile in on_backgrounds(picture.resize(size, Image.LANCZOS))]
+        rows.append(tiles + [tile.resize((tile.width * magnify, tile.height * magnify),
+                                         Image.NEAREST) for tile in tiles])
     gap = 12
     width = max(sum(tile.width + gap for tile in row) for row in rows) + gap
     height = sum(max(tile.height for tile in row) + gap for row in rows) + gap
@@ -319,10 +325,10 @@ def main():
     (BRANCH / "icons").mkdir(parents=True, exist_ok=True)
     (BRANCH / "gifs").mkdir(parents=True, exist_ok=True)
     pictures = []
-    for name, draw, shown in ICONS:
+    for name, draw, sizes in ICONS:
         picture = draw().result()
         picture.save(BRANCH / "icons" / name, optimize=True)
-        pictures.append((picture, shown))
+        pictures.append((picture, sizes))
     loader_path = BRANCH / "gifs/loader.gif"
     write_loader(loader_path)
     if arguments.contact_sheet:
