@@ -76,10 +76,10 @@ TEST_F(MainWindowTest, StartsWithTheWelcomeScreenAndTheBottomStrip) {
 TEST_F(MainWindowTest, ChangingTheScreenResetsTheBarsAndRetiresTheOldScreen) {
     window_.SetScreen(new QWidget);  // replaces the welcome screen
     QPointer<QWidget> first = Screen();
-    QSignalSpy repeat(Navigation(), &NavigationBar::RepeatCheckingButtonClicked);
     window_.OnChecked(CheckPCScreen::AllInstalled);
 
     window_.SetScreen(new QWidget);
+    QSignalSpy repeat(Navigation(), &NavigationBar::RepeatCheckingButtonClicked);
 
     EXPECT_NE(Screen(), first.data());
     EXPECT_FALSE(first.isNull()) << "deleted before control is back in the event loop";
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, StartLeadsToANewCheckAtStepOne) {
     ASSERT_TRUE(window_.Init());
     Core::AppContext::Instance().SetExtensionVariant(2);
 
-    qobject_cast<QPushButton*>(Button("startButton"))->click();
+    Screen()->findChild<QPushButton*>("startButton")->click();
 
     auto* check = qobject_cast<CheckPCScreen*>(Screen());
     ASSERT_NE(check, nullptr);
