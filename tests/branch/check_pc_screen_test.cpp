@@ -110,9 +110,13 @@ protected:
         Core::AppContext::Instance().SetConfigUrl("");
     }
 
-    // The configuration of the next download: these packages, comma-separated.
-    void ServeConfiguration(const std::string& packages) const {
-        const std::string name = "check-pc-screen.json";
+    // The configuration of the next download: these packages, comma-separated. The
+    // server's files are shared with the test programs running beside this one, so each
+    // configuration has a name of its own.
+    void ServeConfiguration(const std::string& packages) {
+        const std::string name = std::string("check-pc-screen-") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + std::to_string(++served_) + ".json";
         std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
                       std::ios::binary)
             << R"({"installationPackages": [)" << packages << "]}";
@@ -174,6 +178,7 @@ private:
     std::shared_ptr<CoreConnector> connector_ = std::make_shared<CoreConnector>();
     QObject receiver_;
     int shown_ = 0;
+    int served_ = 0;
 };
 
 TEST(CheckPCScreenLookTest, FormByNameWaitingForTheInternet) {
