@@ -251,7 +251,8 @@ LOADER_SHADES = 255
 def loader_frame(index):
     canvas = Canvas(LOADER_SIZE, LOADER_SIZE)
     start = index * 360 / LOADER_FRAMES - 90
-    canvas.arc((32, 32), 24, start, start + LOADER_ARC_DEGREES, 8, ACCENT)
+    centre = (LOADER_SIZE / 2, LOADER_SIZE / 2)
+    canvas.arc(centre, 0.375 * LOADER_SIZE, start, start + LOADER_ARC_DEGREES, 8, ACCENT)
     return canvas.result()
 
 
