@@ -135,13 +135,13 @@ def back_arrow():
 
 def close():
     canvas = Canvas(512, 512)
-    cross(canvas, (256, 256), 220, 60, TEXT)
+    cross(canvas, (256, 256), 212, 84, TEXT)
     return canvas
 
 
 def done():
     canvas = Canvas(512, 410)
-    canvas.stroke([(44, 214), (190, 366), (468, 44)], 76, ACCENT)
+    canvas.stroke([(56, 214), (196, 354), (456, 56)], 96, ACCENT)
     return canvas
 
 
@@ -251,7 +251,8 @@ LOADER_SHADES = 255
 def loader_frame(index):
     canvas = Canvas(LOADER_SIZE, LOADER_SIZE)
     start = index * 360 / LOADER_FRAMES - 90
-    canvas.arc((32, 32), 24, start, start + LOADER_ARC_DEGREES, 8, ACCENT)
+    centre = (LOADER_SIZE / 2, LOADER_SIZE / 2)
+    canvas.arc(centre, 0.375 * LOADER_SIZE, start, start + LOADER_ARC_DEGREES, 8, ACCENT)
     return canvas.result()
 
 
@@ -291,7 +292,8 @@ def on_backgrounds(picture):
 
 def contact_sheet(pictures, loader_path):
     """A row per picture: at each size it is shown, on white and on grey, then the same
-    eight times magnified; the loader's frames below, at each size it is shown."""
+    eight times magnified; the loader's frames below, at each size it is shown. Each is
+    scaled down by averaging, as Qt's smooth scaling does."""
     magnify = 8
     loader = Image.open(loader_path)
     frames = []
@@ -301,7 +303,7 @@ def contact_sheet(pictures, loader_path):
     rows = []
     for picture, sizes in pictures + [(frame, LOADER_SHOWN) for frame in frames]:
         tiles = [tile for size in sizes
-                 for tile in on_backgrounds(picture.resize(size, Image.LANCZOS))]
+                 for tile in on_backgrounds(picture.resize(size, Image.BOX))]
         rows.append(tiles + [tile.resize((tile.width * magnify, tile.height * magnify),
                                          Image.NEAREST) for tile in tiles])
     gap = 12
