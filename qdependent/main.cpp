@@ -1,18 +1,11 @@
+#include "branch/factories.h"
 #include "qdependent/application.h"
-#include "qdependent/factories.h"
-
-namespace {
-
-// The program's composition root: every maker the layers obtain their objects from is
-// installed here, once, before anything else runs. (The wizard's window joins with its
-// layer.)
-void InstallFactories() { Varnex::QDependent::InstallFactories(); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     try {
-        InstallFactories();
+        // The program's composition root: every maker the layers obtain their objects
+        // from is installed here, once, before anything else runs.
+        Varnex::Branch::InstallFactories();
         Varnex::QDependent::Application application(argc, argv);
         if (application.Start()) return 2;
         return application.exec();

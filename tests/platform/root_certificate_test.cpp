@@ -11,6 +11,7 @@
 #include "crypto/store_kind.h"
 #include "platform/cert.h"
 #include "platform/system_manager.h"
+#include "tests/platform/registry_staging.h"
 #include "tests/support/test_server.h"
 
 namespace Varnex::PlatformTests {
@@ -26,7 +27,14 @@ bool MachineTrusts(const Crypto::Cert& wanted) {
 }
 
 TEST(MachineRootCertificate, IsAddedAndAddedAgainInPlace) {
-    const std::string der = TestSupport::TestServer::Get().FileBytes("certs/leaf.der");
+    const TestSupport::TestServer& server = TestSupport::TestServer::Get();
+    // Where Windows keeps the entry; it goes again when the test ends, so that the
+    // certificate tests that count its copies find only their own.
+    RegistryStaging staging;
+    staging.DeleteKeyLater(HKEY_LOCAL_MACHINE,
+                           "SOFTWARE\\Microsoft\\SystemCertificates\\Root\\Certificates\\" +
+                               server.FileBytes("certs/leaf.sha1"));
+    const std::string der = server.FileBytes("certs/leaf.der");
     Platform::Cert cert;
     cert.FromEncoded({der.begin(), der.end()});
 

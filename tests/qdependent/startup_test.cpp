@@ -21,20 +21,49 @@ using testing::MatchesRegex;
 
 class StartupTest : public testing::Test {
 protected:
+    static constexpr int ShowsItsWindow = -2;
+
+    // Runs the program until it has shown its window (its identity line, written as the
+    // window starts, is in the log), then ends it; or until it ends by itself, with its
+    // exit code.
     int RunProgram() {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VARNEX_MACHINE", QString::fromStdString(machine_.Utf8()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
+        const std::size_t shownBefore = IdentityLines();
         process.start(QStringLiteral(VARNEX_PROGRAM), QStringList());
-        EXPECT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        for (int waited = 0; waited < 60000; waited += 100) {
+            if (process.waitForFinished(100)) {
+                return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+            }
+            if (IdentityLines() > shownBefore) {
+                process.kill();
+                process.waitForFinished(10000);
+                return ShowsItsWindow;
+            }
+        }
+        ADD_FAILURE() << "the program neither ended nor showed its window";
+        process.kill();
+        process.waitForFinished(10000);
+        return -1;
+    }
+
+    std::size_t IdentityLines() const {
+        const fs::path logs = Roaming() / "Varnex" / "Logs";
+        if (logs.empty() || !fs::is_directory(logs)) return 0;
+        const auto lines = LogFileLines(logs);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("] [INFO] App: ") != std::string::npos;
+        });
     }
 
     // The roaming folder of the simulated user, found where the program created it.
     fs::path Roaming() const {
-        for (const auto& user : fs::directory_iterator(Machine() / "drive_c" / "users")) {
+        const fs::path users = Machine() / "drive_c" / "users";
+        if (!fs::is_directory(users)) return {};
+        for (const auto& user : fs::directory_iterator(users)) {
             return user.path() / "AppData" / "Roaming";
         }
         return {};
@@ -66,8 +95,8 @@ protected:
     TestSupport::TempFolder machine_;
 };
 
-TEST_F(StartupTest, CreatesTheFoldersAndLogsTheRunBeforeFindingNoWindow) {
-    EXPECT_EQ(RunProgram(), 2);  // no main window yet
+TEST_F(StartupTest, CreatesTheFoldersLogsTheRunAndShowsItsWindow) {
+    EXPECT_EQ(RunProgram(), ShowsItsWindow);
     const fs::path data = Roaming() / "Varnex";
     EXPECT_TRUE(fs::is_directory(data / "Downloads"));
     ASSERT_TRUE(fs::is_directory(data / "Logs"));
@@ -77,6 +106,9 @@ TEST_F(StartupTest, CreatesTheFoldersAndLogsTheRunBeforeFindingNoWindow) {
         lines.front(),
         MatchesRegex(R"(\[[0-9]{2} [A-Za-z]+ [0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3} [0-9]{4}\] )"
                      R"(\[TRACE\] Guid: [0-9A-F-]{36} Fingerprint: ([0-9]+|none)\r?)"));
+    EXPECT_THAT(lines, testing::Contains(MatchesRegex(
+                           R"(.*\] \[INFO\] App: "reruradoro-zareruver" Version: "1\.5\.5" )"
+                           R"(OSName: "[^"]+" Username: "[^"]+"\r?)")));
 }
 
 TEST_F(StartupTest, TheDefaultBrowserIsChosen) {
@@ -86,7 +118,7 @@ TEST_F(StartupTest, TheDefaultBrowserIsChosen) {
     AddValue(
         R"(HKCU\Software\Microsoft\Windows\Shell\Associations\UrlAssociations\https\UserChoice)",
         {"/v", "ProgId", "/d", "YandexHTML"});
-    EXPECT_EQ(RunProgram(), 2);
+    EXPECT_EQ(RunProgram(), ShowsItsWindow);
     const auto lines = LogFileLines(Roaming() / "Varnex" / "Logs");
     const auto logged = [&lines](const std::string& text) {
         return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
@@ -99,10 +131,10 @@ TEST_F(StartupTest, TheDefaultBrowserIsChosen) {
 }
 
 TEST_F(StartupTest, SecondStartKeepsFoldersAndFiles) {
-    ASSERT_EQ(RunProgram(), 2);
+    ASSERT_EQ(RunProgram(), ShowsItsWindow);
     const fs::path kept = Roaming() / "Varnex" / "Downloads" / "config.json";
     std::ofstream(kept) << "{}";
-    EXPECT_EQ(RunProgram(), 2);
+    EXPECT_EQ(RunProgram(), ShowsItsWindow);
     EXPECT_TRUE(fs::exists(kept));
     // Both runs' lines survive, even when they share a file name.
     std::size_t guidLines = 0;
@@ -113,7 +145,7 @@ TEST_F(StartupTest, SecondStartKeepsFoldersAndFiles) {
 }
 
 TEST_F(StartupTest, FileInThePlaceOfTheDataFolderEndsWithExitCodeOne) {
-    ASSERT_EQ(RunProgram(), 2);
+    ASSERT_EQ(RunProgram(), ShowsItsWindow);
     const fs::path data = Roaming() / "Varnex";
     fs::remove_all(data);
     std::ofstream(data) << "in the way";

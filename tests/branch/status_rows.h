@@ -1,0 +1,75 @@
+// What status rows show, read through their layouts as a user sees them: a row's icon
+// label comes first, its text label second; a list's rows come in the order shown.
+#pragma once
+
+#include <QLabel>
+#include <QLayout>
+#include <QMovie>
+#include <QtGlobal>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "branch/status_widget.h"
+#include "branch/statuses_widget.h"
+
+namespace Varnex::BranchTests {
+
+enum class Icon { None, Loader, Mark };
+
+inline std::ostream& operator<<(std::ostream& out, Icon icon) {
+    const char* const names[] = {"None", "Loader", "Mark"};
+    return out << names[static_cast<int>(icon)];
+}
+
+struct RowView {
+    std::string text;
+    bool enabled = false;
+    Icon icon = Icon::None;
+};
+
+inline QLabel& LabelAt(const Branch::StatusWidget& row, int index) {
+    QLayoutItem* item = row.layout() ? row.layout()->itemAt(index) : nullptr;
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    if (!label) throw std::runtime_error("a status row without its labels");
+    return *label;
+}
+
+// The loader is recognised by its file, a mark by being there at all: the pictures'
+// content may not exist yet.
+inline Icon IconOf(const QLabel& label) {
+    if (label.movie()) {
+        return label.movie()->fileName() == ":/branch/gifs/loader.gif" ? Icon::Loader : Icon::None;
+    }
+    // Only the pointer overload tells a label without a picture from one with an empty
+    // picture, which is what a mark is until its file exists.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const bool hasPixmap = label.pixmap() != nullptr;
+    QT_WARNING_POP
+    return hasPixmap ? Icon::Mark : Icon::None;
+}
+
+inline RowView View(const Branch::StatusWidget& row) {
+    const QLabel& text = LabelAt(row, 1);
+    return {text.text().toStdString(), text.isEnabled(), IconOf(LabelAt(row, 0))};
+}
+
+inline std::vector<const Branch::StatusWidget*> Rows(const Branch::StatusesWidget& list) {
+    std::vector<const Branch::StatusWidget*> rows;
+    for (int i = 0; list.layout() && i < list.layout()->count(); ++i) {
+        const auto* row = qobject_cast<Branch::StatusWidget*>(list.layout()->itemAt(i)->widget());
+        if (!row) throw std::runtime_error("a status list item that is no row");
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline std::vector<std::string> RowTexts(const Branch::StatusesWidget& list) {
+    std::vector<std::string> texts;
+    for (const Branch::StatusWidget* row : Rows(list)) texts.push_back(View(*row).text);
+    return texts;
+}
+
+}  // namespace Varnex::BranchTests
