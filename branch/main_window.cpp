@@ -131,7 +131,8 @@ void MainWindow::OnChecked(CheckPCScreen::Status status) {
     bar->SetRepeatCheckingButtonStyle(3);
     bar->HideRepeatCheckingButton(false);
     bar->HideContinueButton(false);
-    connect(bar, &NavigationBar::RepeatCheckingButtonClicked, this, [this] { ShowCheckPCScreen(); });
+    connect(bar, &NavigationBar::RepeatCheckingButtonClicked, this,
+            [this] { ShowCheckPCScreen(); });
     switch (status) {
         case CheckPCScreen::NoConnection:
             bar->DisableContinueButton(true);

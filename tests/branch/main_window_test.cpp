@@ -126,8 +126,8 @@ TEST_F(MainWindowTest, TheCheckResultSetsTheBars) {
 }
 
 TEST_F(MainWindowTest, StartLeadsToANewCheckAtStepOne) {
-    TestSupport::ScopedVariable unreachable("VARNEX_CONFIG_URL",
-                                            TestServer::Get().Url("/files/no-such-config.json").c_str());
+    TestSupport::ScopedVariable unreachable(
+        "VARNEX_CONFIG_URL", TestServer::Get().Url("/files/no-such-config.json").c_str());
     ASSERT_TRUE(window_.Init());
     Core::AppContext::Instance().SetExtensionVariant(2);
 

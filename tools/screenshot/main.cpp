@@ -27,7 +27,8 @@ constexpr int Patience = 60000;  // milliseconds for any one step
 
 QWidget* MainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->inherits("Varnex::QDependent::MainWindow") && window->isVisible()) return window;
+        if (window->inherits("Varnex::QDependent::MainWindow") && window->isVisible())
+            return window;
     }
     return nullptr;
 }
@@ -77,7 +78,8 @@ int Walk(const QDir& folder) {
     std::optional<CheckPCScreen::Status> result;
     QObject::connect(check, &CheckPCScreen::Checked,
                      [&result](CheckPCScreen::Status status) { result = status; });
-    if (!WaitFor([&] { return result.has_value(); })) return Fail("the computer check gave no result");
+    if (!WaitFor([&] { return result.has_value(); }))
+        return Fail("the computer check gave no result");
     const char* name = QMetaEnum::fromType<CheckPCScreen::Status>().valueToKey(*result);
     return Save(window, folder, "check", QString("check ") + name) ? 0 : 1;
 }
