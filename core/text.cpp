@@ -1,6 +1,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace Varnex::Core {
@@ -78,6 +79,16 @@ std::string LogSafe(std::string_view untrusted) {
         }
     }
     return safe;
+}
+
+std::string WebAddress(std::string_view hostOrAddress) {
+    const std::size_t end = hostOrAddress.find("://");
+    const std::string_view scheme = hostOrAddress.substr(0, end);
+    const bool hasScheme = end != std::string_view::npos && !scheme.empty() &&
+                           std::all_of(scheme.begin(), scheme.end(), [](char c) {
+                               return std::isalpha(static_cast<unsigned char>(c)) != 0;
+                           });
+    return (hasScheme ? "" : "https://") + std::string(hostOrAddress);
 }
 
 }  // namespace Varnex::Core

@@ -30,4 +30,8 @@ std::string Quoted(std::string_view text);
 // backslashes and UTF-8 included, is kept as it is.
 std::string LogSafe(std::string_view untrusted);
 
+// An address as a browser is handed it: a host name alone, as some settings hold one,
+// gets "https://"; an address with a scheme stays as it is.
+std::string WebAddress(std::string_view hostOrAddress);
+
 }  // namespace Varnex::Core
