@@ -618,6 +618,8 @@ TEST_F(ConfigureComputerScreenTest, AFailureOffersRestartAndManualConfiguration)
                               Package("TrustPlugin", "Trust"),
                           c.certificatesFail ? MissingCertificates() : "");
         ConfigureComputerScreen screen;
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
         Attach(screen);
         screen.OnStartConfigButtonClicked();
         ASSERT_TRUE(WaitUntilConfigured());
@@ -628,6 +630,11 @@ TEST_F(ConfigureComputerScreenTest, AFailureOffersRestartAndManualConfiguration)
         EXPECT_THAT(ShownRows(screen), ElementsAreArray(c.rows));
         EXPECT_THAT(ShownButtons(screen),
                     ElementsAre("restartConfigureButton", "configureManuallyButton"));
+        // Side by side, whatever width is left over.
+        QTest::qWait(0);
+        const QRect restart = Find(screen, "restartConfigureButton").geometry();
+        const QRect manual = Find(screen, "configureManuallyButton").geometry();
+        EXPECT_EQ(manual.left() - restart.right() - 1, 10);
     }
 }
 
