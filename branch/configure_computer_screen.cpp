@@ -1,0 +1,225 @@
+#include "branch/configure_computer_screen.h"
+
+#include <QButtonGroup>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "branch/button.h"
+#include "branch/status_widget.h"
+#include "branch/statuses_widget.h"
+#include "core/app_context.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "ui_configure_computer_screen.h"
+
+namespace Varnex::Branch {
+namespace {
+
+using QDependent::CoreConnector;
+
+// Long enough for the loader to be seen even when a result comes at once.
+constexpr int ResultDelayMs = 300;
+
+const QString CryptoProRow = QStringLiteral("КриптоПро");
+const QString BcoRow = QStringLiteral("Инфотекс Интернет Траст");
+const QString CertsRow = QStringLiteral("Сертификаты Национального удостоверяющего центра");
+
+const QString WaitingText = QStringLiteral(
+    "<html><head/><body><p style=\"line-height:24px;\">"
+    "Подождите, идёт загрузка программ...</p></body></html>");
+const QString CannotConfigureText = QStringLiteral(
+    "<html><head/><body><p style=\"line-height:24px;\">"
+    "Не удаётся настроить компьютер, попробуйте перезапустить<br />"
+    "или настроить вручную</p></body></html>");
+const QString SuccessText = QStringLiteral(
+    "<html><head/><body><p style=\"line-height:24px;\">"
+    "Программы успешно загружены. Нажмите «Далее»,<br />"
+    "чтобы перейти к следующему шагу или настроить вручную</p></body></html>");
+
+QString Link(const std::string& url, const QString& text) {
+    return QStringLiteral(
+               "<a href=\"%1\"><span style=\"color:#007af4; text-decoration:none;\">%2</span></a>")
+        .arg(QString::fromStdString(url).toHtmlEscaped(), text);
+}
+
+// The addresses are settings, so the line is made at run time.
+QString LicenceLinksText() {
+    return QStringLiteral("<html><head/><body><p>") +
+           Link(Core::Settings::VendorDownloadPageUrl(),
+                QStringLiteral("ООО &quot;Крипто-про&quot;")) +
+           QStringLiteral(", ") +
+           Link(Core::Settings::TokenLicenceUrl(), QStringLiteral("АО &quot;Актив-софт&quot;")) +
+           QStringLiteral(" и </p></body></html>");
+}
+
+// A group with no package, or with one the bank hides, cannot be chosen.
+bool Usable(const Core::PackageList& packages) {
+    return !packages.empty() && std::none_of(packages.begin(), packages.end(),
+                                             [](const auto& package) { return package->Hide(); });
+}
+
+void LogMissingConnector(const char* where) {
+    Core::Log::WriteFailed(where, "CoreConnector doesn't exist");
+}
+
+}  // namespace
+
+ConfigureComputerScreen::ConfigureComputerScreen(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::ConfigureComputerScreen>()) {
+    ui_->setupUi(this);
+    ui_->urlLicensesLabel->setText(LicenceLinksText());
+
+    auto* choice = new QButtonGroup(ui_->pkgGroupChoiceFrame);
+    choice->setExclusive(true);
+    choice->addButton(ui_->pkgGroupAllCheckBox);
+    choice->addButton(ui_->pkgGroupCryptoProCheckBox);
+    choice->addButton(ui_->pkgGroupBCOCheckBox);
+
+    AddStatusRows();
+    ui_->statusesWidget->hide();
+
+    ui_->startConfigureButton->SetStyle(Button::Filled);
+    ui_->restartConfigureButton->SetStyle(Button::Filled);
+    ui_->configureManuallyButton->SetStyle(Button::Outlined);
+    ui_->restartConfigureButton->hide();
+    ui_->configureManuallyButton->hide();
+
+    ui_->pkgGroupAllCheckBox->setChecked(true);
+
+    connect(ui_->startConfigureButton, &QPushButton::clicked, this,
+            &ConfigureComputerScreen::OnStartConfigButtonClicked);
+    connect(ui_->restartConfigureButton, &QPushButton::clicked, this,
+            &ConfigureComputerScreen::OnStartConfigButtonClicked);
+    connect(ui_->configureManuallyButton, &QPushButton::clicked, this,
+            &ConfigureComputerScreen::OnConfigManuallyButtonClicked);
+    connect(ui_->listOfSoftwareButton, &QPushButton::clicked, this,
+            &ConfigureComputerScreen::ListOfSoftware);
+}
+
+ConfigureComputerScreen::~ConfigureComputerScreen() = default;
+
+void ConfigureComputerScreen::AddStatusRows() {
+    StatusesWidget& statuses = *ui_->statusesWidget;
+    for (const QString& group : {CryptoProRow, BcoRow}) {
+        statuses.AddStatus(group);
+        statuses.SetStatusText(group, StatusWidget::Checking,
+                               QStringLiteral("Готовность к работе с "));
+    }
+    // The certificates row shows its bare name.
+    statuses.AddStatus(CertsRow);
+    for (const int state : {StatusWidget::Checking, StatusWidget::Ready, StatusWidget::NotReady}) {
+        statuses.SetStatusText(CertsRow, state, QString());
+    }
+}
+
+void ConfigureComputerScreen::SetConnector(std::shared_ptr<CoreConnector> connector) {
+    if (connector == connector_) return;
+    connector_ = std::move(connector);
+    if (!connector_) return;
+    const std::shared_ptr<Core::Configuration> configuration = connector_->GetConfiguration();
+    connect(connector_.get(), &CoreConnector::CryptoProConfigured, this,
+            &ConfigureComputerScreen::OnCryptoProConfigured);
+    connect(connector_.get(), &CoreConnector::BCOConfigured, this,
+            &ConfigureComputerScreen::OnBCOConfigured);
+    connect(connector_.get(), &CoreConnector::RootCertsInstalled, this,
+            &ConfigureComputerScreen::OnRootCertsInstalled);
+    // Without a configuration no group is known to be unusable: the user chooses.
+    if (!configuration) return;
+    if (!Usable(configuration->BcoPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
+    if (!Usable(configuration->CryptoProPackages())) StartWith(ui_->pkgGroupBCOCheckBox);
+}
+
+void ConfigureComputerScreen::StartWith(QAbstractButton* box) {
+    box->setChecked(true);
+    ui_->pkgGroupChoiceFrame->hide();
+    OnStartConfigButtonClicked();
+}
+
+void ConfigureComputerScreen::OnStartConfigButtonClicked() {
+    if (!connector_) {
+        LogMissingConnector("Varnex::Branch::ConfigureComputerScreen::OnStartConfigButtonClicked");
+        return;
+    }
+    emit ConfiguringStarted();
+    ui_->descriptionLabel->setText(WaitingText);
+    ui_->startConfigureButton->hide();
+    ui_->restartConfigureButton->hide();
+    ui_->configureManuallyButton->hide();
+    ui_->statusesWidget->show();
+    ui_->statusesWidget->HideStatus(CertsRow, true);
+    ui_->licenseFrame->hide();
+
+    const bool cryptoPro = !ui_->pkgGroupBCOCheckBox->isChecked();
+    const bool bco = !ui_->pkgGroupCryptoProCheckBox->isChecked();
+    Core::AppContext::Instance().SetExtensionVariant(
+        cryptoPro && bco ? Core::NoExtension
+                         : (cryptoPro ? Core::CryptoProExtension : Core::InfotecsExtension));
+    // A group left out counts as configured, so that only the chosen ones decide.
+    if (!cryptoPro) cryptoProConfigured_ = true;
+    if (!bco) bcoConfigured_ = true;
+    FreezeChoice();
+
+    ui_->statusesWidget->HideStatus(CryptoProRow, !cryptoPro);
+    if (cryptoPro) Run(CryptoProRow, &CoreConnector::ConfigureCryptoPro);
+    ui_->statusesWidget->HideStatus(BcoRow, !bco);
+    if (bco) Run(BcoRow, &CoreConnector::ConfigureBCO);
+    // Last, so that its result comes after both groups'.
+    Run(CertsRow, &CoreConnector::InstallRootCerts);
+}
+
+void ConfigureComputerScreen::FreezeChoice() {
+    for (QAbstractButton* box : ui_->pkgGroupAllCheckBox->group()->buttons()) {
+        box->setEnabled(box->isChecked());
+    }
+}
+
+void ConfigureComputerScreen::Run(const QString& row, void (CoreConnector::*job)()) {
+    ui_->statusesWidget->SetStatus(row, StatusWidget::Checking);
+    ((*connector_).*job)();
+}
+
+void ConfigureComputerScreen::OnCryptoProConfigured(bool ok) {
+    cryptoProConfigured_ = ok;
+    QTimer::singleShot(ResultDelayMs, this, [this, ok] { ShowResult(CryptoProRow, ok); });
+}
+
+void ConfigureComputerScreen::OnBCOConfigured(bool ok) {
+    bcoConfigured_ = ok;
+    QTimer::singleShot(ResultDelayMs, this, [this, ok] { ShowResult(BcoRow, ok); });
+}
+
+void ConfigureComputerScreen::OnRootCertsInstalled(bool ok) {
+    QTimer::singleShot(ResultDelayMs, this, [this, ok] {
+        ShowResult(CertsRow, ok);
+        // The row is shown only when it has something to say.
+        if (!ok) ui_->statusesWidget->HideStatus(CertsRow, false);
+        Finish(ok && cryptoProConfigured_ && bcoConfigured_);
+    });
+}
+
+void ConfigureComputerScreen::ShowResult(const QString& row, bool ok) {
+    ui_->statusesWidget->SetStatus(row, ok ? StatusWidget::Ready : StatusWidget::NotReady);
+}
+
+void ConfigureComputerScreen::Finish(bool ok) {
+    if (ok) {
+        ui_->descriptionLabel->setText(SuccessText);
+    } else {
+        ui_->descriptionLabel->setText(CannotConfigureText);
+        ui_->restartConfigureButton->show();
+        ui_->configureManuallyButton->show();
+    }
+    emit Configured(ok);
+}
+
+void ConfigureComputerScreen::OnConfigManuallyButtonClicked() {
+    if (!connector_) {
+        LogMissingConnector(
+            "Varnex::Branch::ConfigureComputerScreen::OnConfigManuallyButtonClicked");
+        return;
+    }
+    connector_->ConfigManually();
+}
+
+}  // namespace Varnex::Branch

@@ -1,0 +1,61 @@
+// The configure-computer screen: the user chooses both package groups, the CryptoPro group
+// or the BCO group, and the core installs and configures them, then installs the root
+// certificates. Each result is shown 300 ms after it arrives, as on the check screen. When
+// the configuration leaves one group usable, the screen chooses it and starts by itself.
+// A later visit takes a new screen.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "qdependent/core_connector.h"
+
+class QAbstractButton;
+
+namespace Ui {
+class ConfigureComputerScreen;
+}
+
+namespace Varnex::Branch {
+
+class ConfigureComputerScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ConfigureComputerScreen(QWidget* parent = nullptr);
+    ~ConfigureComputerScreen() override;
+
+    // Connects the connector's results; starts at once when the configuration leaves only
+    // one group usable. Called once, after the screen's signals are connected.
+    void SetConnector(std::shared_ptr<QDependent::CoreConnector> connector);
+
+signals:
+    void ListOfSoftware();
+    void ConfiguringStarted();
+    void Configured(bool ok);
+
+public slots:
+    void OnCryptoProConfigured(bool ok);
+    void OnBCOConfigured(bool ok);
+    void OnRootCertsInstalled(bool ok);
+    void OnStartConfigButtonClicked();
+    void OnConfigManuallyButtonClicked();
+
+private:
+    void AddStatusRows();
+    // Checks `box`, hides the choice and starts.
+    void StartWith(QAbstractButton* box);
+    // Freezes the choice on the checked box: the others are disabled.
+    void FreezeChoice();
+    void Run(const QString& row, void (QDependent::CoreConnector::*job)());
+    void ShowResult(const QString& row, bool ok);
+    void Finish(bool ok);
+
+    std::unique_ptr<Ui::ConfigureComputerScreen> ui_;
+    std::shared_ptr<QDependent::CoreConnector> connector_;
+    bool cryptoProConfigured_ = false;
+    bool bcoConfigured_ = false;
+};
+
+}  // namespace Varnex::Branch
