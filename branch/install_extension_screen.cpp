@@ -121,8 +121,9 @@ QPixmap InstallExtensionScreen::ShowBrowserMissing(const std::vector<Kind>& inst
 }
 
 QPixmap InstallExtensionScreen::ShowBrowser(Kind kind) {
-    if (BrowserKinds::IsOffered(kind))
+    if (BrowserKinds::IsOffered(kind)) {
         ui_->browserNameLabel->setText(BrowserKinds::DisplayName(kind));
+    }
     return QPixmap(BrowserKinds::IconPath(kind));
 }
 
