@@ -14,8 +14,8 @@
 #include "crypto/system_manager.h"
 #include "platform/cert.h"
 #include "platform/system_manager.h"
-#include "tests/platform/registry_staging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/registry_staging.h"
 #include "tests/support/scoped_maker.h"
 #include "tests/support/test_server.h"
 #include "tests/winapi/drive_c_folder.h"
@@ -76,7 +76,7 @@ protected:
 
     const TestServer& server_ = TestServer::Get();
     // The machine first: the Downloads folder lies on its C: drive.
-    RegistryStaging staging_;
+    TestSupport::RegistryStaging staging_;
     const WinApiTests::DriveCFolder downloads_{"varnex-downloads"};
 };
 

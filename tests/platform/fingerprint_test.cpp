@@ -11,7 +11,7 @@
 #include "platform/run_and_capture.h"
 #include "platform/system_info_collector.h"
 #include "platform/wmic_value.h"
-#include "tests/platform/fresh_machine.h"
+#include "tests/support/fresh_machine.h"
 #include "tests/support/log_capture.h"
 
 namespace Varnex::PlatformTests {
@@ -39,7 +39,7 @@ TEST(RunAndCapture, KeepsTheFirstBytesOfATalkativeChild) {
     const std::string output = Platform::RunAndCapture(L"C:\\windows\\system32\\cmd.exe",
                                                        "/c type \"" + file.u8string() + "\"");
 #else
-    FreshMachine machine;
+    TestSupport::FreshMachine machine;
     machine.WriteFile("Tools/talk.exe", "#!/bin/sh\ncat '" + file.string() + "'\n");
     const std::string output = Platform::RunAndCapture(L"C:\\Tools\\talk.exe", "");
 #endif
@@ -79,7 +79,7 @@ TEST(WmicValue, TokensAfterTheHeader) {
 
 #ifndef _WIN32
 TEST(WmicValue, QueryReachesTheToolAsArguments) {
-    FreshMachine machine;
+    TestSupport::FreshMachine machine;
     machine.FakeWmic("printf 'H\\n%s|%s|%s' \"$1\" \"$2\" \"$3\"");
     EXPECT_EQ(Platform::WmicValue("csproduct get UUID", "H"), "csproduct|get|UUID");
 }
@@ -95,7 +95,7 @@ TEST(Fingerprint, DigestOfTheFourQueriesInOrder) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        FreshMachine machine;
+        TestSupport::FreshMachine machine;
         machine.FakeWmic(std::string("case \"$*\" in\n") +
                          "'csproduct get UUID') printf 'UUID\\r\\r\\nU1\\r\\r\\n' ;;\n"
                          "'cpu get processorid') printf 'ProcessorId\\r\\r\\nP2\\r\\r\\n' ;;\n"
@@ -111,13 +111,13 @@ TEST(Fingerprint, DigestOfTheFourQueriesInOrder) {
 }
 
 TEST(Fingerprint, NoneWithoutTheTool) {
-    FreshMachine machine;
+    TestSupport::FreshMachine machine;
     fs::remove(machine.DriveC() / "Windows" / "System32" / "wbem" / "wmic.exe");
     EXPECT_EQ(Platform::SystemInfoCollector().Fingerprint(), "none");
 }
 
 TEST(Fingerprint, FromTheSimulatedMachinesOwnTool) {
-    FreshMachine machine;
+    TestSupport::FreshMachine machine;
     const std::string fingerprint = Platform::SystemInfoCollector().Fingerprint();
     EXPECT_TRUE(std::regex_match(fingerprint, std::regex("[0-9]{36,40}"))) << fingerprint;
 }

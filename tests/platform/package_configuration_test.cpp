@@ -6,8 +6,8 @@
 #include "platform/package.h"
 #include "platform/registry_key.h"
 #include "platform/text_conversion.h"
-#include "tests/platform/registry_staging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/registry_staging.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -51,7 +51,7 @@ protected:
         return bytes;
     }
 
-    RegistryStaging staging_;
+    TestSupport::RegistryStaging staging_;
 };
 
 const std::string Stage = "TRACE Configuring: \"Varnex Configuring Test 2.0\": ";

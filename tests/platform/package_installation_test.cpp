@@ -16,8 +16,8 @@
 #include "core/app_context.h"
 #include "core/text.h"
 #include "platform/package.h"
-#include "tests/platform/registry_staging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
 #include "tests/winapi/drive_c_folder.h"
 
@@ -94,7 +94,7 @@ protected:
     }
 
     const TestServer& server_ = TestServer::Get();
-    RegistryStaging staging_;  // first: the folders lie on this machine's C: drive
+    TestSupport::RegistryStaging staging_;  // first: the folders lie on this machine's C: drive
     const WinApiTests::DriveCFolder downloads_{"varnex-downloads"};
     const WinApiTests::DriveCFolder work_{"varnex-installer-work"};
 };

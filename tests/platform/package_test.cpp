@@ -12,8 +12,8 @@
 #include "core/text.h"
 #include "platform/text_conversion.h"
 #include "platform/windows_path.h"
-#include "tests/platform/registry_staging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/registry_staging.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -73,18 +73,19 @@ struct DetectionCase {
 
 // A folder under a program-files folder, with a file in it or not; its top folder goes
 // when the staging ends.
-void MakeFolder(RegistryStaging& staging, bool x86, const std::string& relative, bool withFile) {
+void MakeFolder(TestSupport::RegistryStaging& staging, bool x86, const std::string& relative,
+                bool withFile) {
     const std::wstring programFiles = x86 ? L"C:\\Program Files (x86)" : L"C:\\Program Files";
     const std::string top = relative.substr(0, relative.find('\\'));
-    staging.RemoveLater(
-        LocalPath(Platform::AppendWindowsPath(programFiles, Platform::Utf8ToWide(top))));
-    const std::filesystem::path path =
-        LocalPath(Platform::AppendWindowsPath(programFiles, Platform::Utf8ToWide(relative)));
+    staging.RemoveLater(TestSupport::LocalPath(
+        Platform::AppendWindowsPath(programFiles, Platform::Utf8ToWide(top))));
+    const std::filesystem::path path = TestSupport::LocalPath(
+        Platform::AppendWindowsPath(programFiles, Platform::Utf8ToWide(relative)));
     std::filesystem::create_directories(path);
     if (withFile) std::ofstream(path / "driver.dll") << "MZ";
 }
 
-void Stage(RegistryStaging& staging, const DetectionCase& c) {
+void Stage(TestSupport::RegistryStaging& staging, const DetectionCase& c) {
     if (c.entryName) {
         const std::string key = std::string(UninstallList) + "\\VarnexDetection";
         staging.SetString(HKEY_CURRENT_USER, key, "DisplayName", Platform::Utf8ToAnsi(c.entryName));
@@ -160,7 +161,7 @@ TEST(Detection, FindsPackagesByEntryVersionFolderOrProvider) {
     // clang-format on
     for (const DetectionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RegistryStaging staging;
+        TestSupport::RegistryStaging staging;
         Stage(staging, c);
         Platform::Package package = PackageOf(c);
         TestSupport::LogCapture log;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
-#include "tests/platform/registry_staging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/registry_staging.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -53,7 +53,7 @@ protected:
         ASSERT_FALSE(key_.Open(HKEY_CURRENT_USER, Path, KEY_ALL_ACCESS));
     }
 
-    RegistryStaging staging_;
+    TestSupport::RegistryStaging staging_;
     RegistryKey key_;
 };
 
@@ -130,7 +130,7 @@ protected:
         if (version) staging_.SetString(hive, path, "DisplayVersion", version);
     }
 
-    RegistryStaging staging_;
+    TestSupport::RegistryStaging staging_;
 };
 
 TEST_F(UninstallListTest, VersionOfTheFirstEntryWhoseNameHoldsTheSearchedName) {

@@ -11,7 +11,7 @@
 #include "crypto/store_kind.h"
 #include "platform/cert.h"
 #include "platform/system_manager.h"
-#include "tests/platform/registry_staging.h"
+#include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
 
 namespace Varnex::PlatformTests {
@@ -30,7 +30,7 @@ TEST(MachineRootCertificate, IsAddedAndAddedAgainInPlace) {
     const TestSupport::TestServer& server = TestSupport::TestServer::Get();
     // Where Windows keeps the entry; it goes again when the test ends, so that the
     // certificate tests that count its copies find only their own.
-    RegistryStaging staging;
+    TestSupport::RegistryStaging staging;
     staging.DeleteKeyLater(HKEY_LOCAL_MACHINE,
                            "SOFTWARE\\Microsoft\\SystemCertificates\\Root\\Certificates\\" +
                                server.FileBytes("certs/leaf.sha1"));

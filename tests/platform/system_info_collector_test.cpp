@@ -11,7 +11,7 @@
 #include "core/factory.h"
 #include "core/text.h"
 #include "platform/text_conversion.h"
-#include "tests/platform/fresh_machine.h"
+#include "tests/support/fresh_machine.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -89,12 +89,12 @@ TEST(OsName, ByTheRunningVersion) {
     } cases[] = {{10, 0, "Windows 10/11"}, {6, 3, "Windows 8"},   {6, 2, "Windows 8"},
                  {6, 1, "Windows 7"},      {6, 0, "Unavailable"}, {5, 1, "Unavailable"}};
     {
-        FreshMachine machine;
+        TestSupport::FreshMachine machine;
         EXPECT_EQ(SystemInfoCollector().OsName(), "Windows 10/11");
     }
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        FreshMachine machine;
+        TestSupport::FreshMachine machine;
         machine.SetValue(HKEY_LOCAL_MACHINE, CurrentVersionKey, "CurrentMajorVersionNumber",
                          REG_DWORD, &entry.major, sizeof entry.major);
         machine.SetValue(HKEY_LOCAL_MACHINE, CurrentVersionKey, "CurrentMinorVersionNumber",
@@ -104,14 +104,14 @@ TEST(OsName, ByTheRunningVersion) {
 }
 
 // Sets the simulated user's name, given in UTF-8.
-void SetUserName(const FreshMachine& machine, const std::string& utf8) {
+void SetUserName(const TestSupport::FreshMachine& machine, const std::string& utf8) {
     const std::string ansi = Platform::Utf8ToAnsi(utf8);
     machine.SetValue(HKEY_CURRENT_USER, "Volatile Environment", "USERNAME", REG_SZ, ansi.c_str(),
                      static_cast<DWORD>(ansi.size() + 1));
 }
 
 TEST(UserName, CyrillicWithASpace) {
-    FreshMachine machine;
+    TestSupport::FreshMachine machine;
     const std::string name =
         "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2";
     SetUserName(machine, name);
@@ -127,7 +127,7 @@ TEST(UserName, CyrillicWithASpace) {
 
 // The name is the user's folder name: a domain-qualified one cannot be that.
 TEST(UserName, WithABackslashIsUnavailable) {
-    FreshMachine machine;
+    TestSupport::FreshMachine machine;
     SetUserName(machine, "OFFICE\\clerk");
     SystemInfoCollector collector;
     EXPECT_EQ(collector.UserName(), "Unavailable");

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "platform/cert.h"
-#include "tests/platform/registry_staging.h"
+#include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
 #include "tests/support/wine_departure.h"
 
@@ -93,7 +93,7 @@ protected:
     }
 
     const TestServer& server_ = TestServer::Get();
-    RegistryStaging staging_;
+    TestSupport::RegistryStaging staging_;
 };
 
 TEST_F(StoreTest, AddedCertificateIsListedOnceHoweverOftenAdded) {
@@ -145,7 +145,7 @@ TEST_F(StoreTest, UnknownKindOpensNothing) {
 }
 
 TEST(Providers, ListedFromTheRegistryWithTheirTypes) {
-    RegistryStaging staging;
+    TestSupport::RegistryStaging staging;
     staging.SetDword(HKEY_LOCAL_MACHINE,
                      std::string(ProviderList) + "\\" + SystemManager::GostProviderName, "Type",
                      80);
@@ -158,7 +158,7 @@ TEST(Providers, ListedFromTheRegistryWithTheirTypes) {
 }
 
 TEST(Providers, NoContainerStoreWithoutTheGostProvider) {
-    RegistryStaging staging;
+    TestSupport::RegistryStaging staging;
     SystemManager system;
     ASSERT_EQ(system.EnumProviders().count(SystemManager::GostProviderName), 0u);
     EXPECT_EQ(system.OpenContainerStore("Varnex"), ErrorCode::NoCryptoProvider);
@@ -166,7 +166,7 @@ TEST(Providers, NoContainerStoreWithoutTheGostProvider) {
 }
 
 TEST(Providers, FailuresCarryTheFunctionsName) {
-    RegistryStaging staging;
+    TestSupport::RegistryStaging staging;
     staging.SetDword(HKEY_LOCAL_MACHINE,
                      std::string(ProviderList) + "\\" + SystemManager::GostProviderName, "Type",
                      80);
@@ -191,7 +191,7 @@ TEST(Providers, FailuresCarryTheFunctionsName) {
 
 TEST(SmartCardReaders, AllButRutokenReaders) {
     WINE_DEPARTS("without a PC/SC service no smart-card context can be established") {
-        RegistryStaging staging;
+        TestSupport::RegistryStaging staging;
         SystemManager system;
         EXPECT_TRUE(system.SmartCardReaders().empty());
 

@@ -6,15 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <iterator>
-#include <thread>
+#include <filesystem>
 
 #include "core/log.h"
 #include "core/text.h"
-#include "tests/platform/registry_staging.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/simulated_browser.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -22,10 +19,13 @@ namespace {
 using Platform::WebBrowser;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using TestSupport::AddBrowserClient;
+using TestSupport::InstallBrowser;
+using TestSupport::MachineClients;
+using TestSupport::OpenedBy;
+using TestSupport::UserClients;
 using Type = Core::WebBrowser::Type;
 
-constexpr const char* UserClients = "Software\\Clients\\StartMenuInternet";
-constexpr const char* MachineClients = "SOFTWARE\\WOW6432Node\\Clients\\StartMenuInternet";
 constexpr const char* UserChoice =
     "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\https\\UserChoice";
 
@@ -53,74 +53,20 @@ TEST(KindFromRegistryName, FirstMatchingRowWins) {
 
 class WebBrowserTest : public testing::Test {
 protected:
-    // A browser as Windows registers one: a Start-menu Internet client whose open command
-    // is a copy of the test child named browser.exe, which records every argument it gets,
-    // and an uninstall entry with the version. One folder per client name.
-    std::wstring InstallBrowser(HKEY hive, const std::string& clientName,
-                                const std::string& displayName, const std::string& version) {
-        const std::wstring program = L"C:\\Program Files\\VarnexTest\\Браузеры\\" +
-                                     Platform::Utf8ToWide(clientName) + L"\\browser.exe";
-        const std::filesystem::path local = LocalPath(program);
-        std::filesystem::create_directories(local.parent_path());
-        std::filesystem::copy_file(Platform::PathFromWide(WinApiTests::ChildProgram()), local,
-                                   std::filesystem::copy_options::overwrite_existing);
-        staging_.RemoveLater(LocalPath(L"C:\\Program Files\\VarnexTest"));
-        AddClient(hive, clientName,
-                  "\"" + Platform::Utf8ToAnsi(Platform::WideToUtf8(program)) + "\"");
-        const std::string entry =
-            std::string(hive == HKEY_CURRENT_USER ? "Software" : "SOFTWARE\\WOW6432Node") +
-            "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Varnex " + clientName;
-        staging_.SetString(hive, entry, "DisplayName", displayName);
-        staging_.SetString(hive, entry, "DisplayVersion", version);
-        return program;
-    }
-
-    // A client with that open command; none when the command is null.
-    void AddClient(HKEY hive, const std::string& name, const char* command) {
-        const std::string key =
-            std::string(hive == HKEY_CURRENT_USER ? UserClients : MachineClients) + "\\" + name;
-        staging_.AddKey(hive, key);
-        if (command) staging_.SetString(hive, key + "\\shell\\open\\command", "", command);
-    }
-    void AddClient(HKEY hive, const std::string& name, const std::string& command) {
-        AddClient(hive, name, command.c_str());
-    }
-
     void ChooseDefault(const std::string& progId) {
         staging_.SetString(HKEY_CURRENT_USER, UserChoice, "ProgId", progId);
     }
 
-    // The arguments the simulated browser in that folder has recorded, one a line; waits
-    // until `lines` have come, as the shell returns before the browser has run.
-    static std::vector<std::string> Opened(const std::wstring& program, std::size_t lines) {
-        const std::filesystem::path record = LocalPath(program).parent_path() / "opened.txt";
-        std::vector<std::string> opened;
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            opened.clear();
-            std::ifstream in(record, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-            // Whole lines only: a browser may be writing the last one.
-            for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
-                 at = end + 1) {
-                opened.push_back(text.substr(at, end - at));
-            }
-            if (opened.size() >= lines) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return opened;
-    }
-
-    RegistryStaging staging_;
+    TestSupport::RegistryStaging staging_;
 };
 
 // The user's clients are found before the machine's; the kinds come back ascending.
 TEST_F(WebBrowserTest, InstalledKindsAreReportedOnceInAscendingOrder) {
-    AddClient(HKEY_CURRENT_USER, "Atom", "\"C:\\atom.exe\"");
-    AddClient(HKEY_CURRENT_USER, "Google Chrome", "\"C:\\chrome.exe\"");
-    AddClient(HKEY_LOCAL_MACHINE, "Google Chrome", "\"C:\\chrome.exe\"");
-    AddClient(HKEY_LOCAL_MACHINE, "IEXPLORE.EXE", "\"C:\\iexplore.exe\"");
-    AddClient(HKEY_LOCAL_MACHINE, "Opera", "\"C:\\opera.exe\"");
+    AddBrowserClient(staging_, HKEY_CURRENT_USER, "Atom", "\"C:\\atom.exe\"");
+    AddBrowserClient(staging_, HKEY_CURRENT_USER, "Google Chrome", "\"C:\\chrome.exe\"");
+    AddBrowserClient(staging_, HKEY_LOCAL_MACHINE, "Google Chrome", "\"C:\\chrome.exe\"");
+    AddBrowserClient(staging_, HKEY_LOCAL_MACHINE, "IEXPLORE.EXE", "\"C:\\iexplore.exe\"");
+    AddBrowserClient(staging_, HKEY_LOCAL_MACHINE, "Opera", "\"C:\\opera.exe\"");
     TestSupport::LogCapture log;
     EXPECT_THAT(WebBrowser().Installed(), ElementsAre(Type::GoogleChrome, Type::Opera, Type::Atom));
     const auto lines = log.Lines();
@@ -172,7 +118,7 @@ TEST_F(WebBrowserTest, DefaultPrefersYandexThenTheUserChoiceThenTheLowestKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RegistryStaging staging;
+        TestSupport::RegistryStaging staging;
         for (const char* client : c.clients) {
             const std::string key = std::string(UserClients) + "\\" + client;
             staging.SetString(HKEY_CURRENT_USER, key + "\\shell\\open\\command", "",
@@ -189,7 +135,8 @@ TEST_F(WebBrowserTest, DefaultPrefersYandexThenTheUserChoiceThenTheLowestKind) {
 }
 
 TEST_F(WebBrowserTest, InitBindsTheBrowserAndItsVersion) {
-    InstallBrowser(HKEY_LOCAL_MACHINE, "Google Chrome", "Google Chrome", "120.0.6099.110");
+    InstallBrowser(staging_, HKEY_LOCAL_MACHINE, "Google Chrome", "Google Chrome",
+                   "120.0.6099.110");
     TestSupport::LogCapture log;
     WebBrowser browser;
     ASSERT_TRUE(browser.InitByName("Google Chrome"));
@@ -214,7 +161,7 @@ TEST_F(WebBrowserTest, InitBindsTheBrowserAndItsVersion) {
 }
 
 TEST_F(WebBrowserTest, UnknownNamesAndMissingCommandsBindNothing) {
-    AddClient(HKEY_CURRENT_USER, "Opera", nullptr);
+    AddBrowserClient(staging_, HKEY_CURRENT_USER, "Opera", nullptr);
     TestSupport::LogCapture log;
     WebBrowser browser;
     EXPECT_FALSE(browser.InitByName("None"));
@@ -236,7 +183,8 @@ TEST_F(WebBrowserTest, UnknownNamesAndMissingCommandsBindNothing) {
 }
 
 TEST_F(WebBrowserTest, AnAddressReachesTheBrowserAsOneArgument) {
-    const std::wstring program = InstallBrowser(HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
+    const std::wstring program =
+        InstallBrowser(staging_, HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
     WebBrowser browser;
     ASSERT_TRUE(browser.Init(Type::Yandex));
     const std::string addresses[] = {
@@ -252,13 +200,14 @@ TEST_F(WebBrowserTest, AnAddressReachesTheBrowserAsOneArgument) {
             "TRACE Varnex::Platform::WebBrowser::Open: " + Core::Quoted(url) + ": by \"Yandex\"";
         EXPECT_THAT(log.Lines(), ElementsAre(stage + ": start", stage + ": successful"));
         // One browser at a time, so that the record keeps the order of the addresses.
-        Opened(program, ++opened);
+        OpenedBy(program, ++opened);
     }
-    EXPECT_THAT(Opened(program, 3), ElementsAre(addresses[0], addresses[1], addresses[2]));
+    EXPECT_THAT(OpenedBy(program, 3), ElementsAre(addresses[0], addresses[1], addresses[2]));
 }
 
 TEST_F(WebBrowserTest, OnlyWebAddressesAreOpened) {
-    const std::wstring program = InstallBrowser(HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
+    const std::wstring program =
+        InstallBrowser(staging_, HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
     WebBrowser browser;
     ASSERT_TRUE(browser.Init(Type::Yandex));
     for (const std::string url : {"--disable-web-security", "-new-window", "file:///C:/x.html",
@@ -272,14 +221,15 @@ TEST_F(WebBrowserTest, OnlyWebAddressesAreOpened) {
                                              "TRACE " + stage + ": failed"));
     }
     EXPECT_TRUE(browser.Open("https://bank.test/"));  // a last one, so that the record exists
-    EXPECT_THAT(Opened(program, 1), ElementsAre("https://bank.test/"));
+    EXPECT_THAT(OpenedBy(program, 1), ElementsAre("https://bank.test/"));
 }
 
 TEST_F(WebBrowserTest, OpenWithTheBrowserRemovedReportsTheShellsError) {
-    const std::wstring program = InstallBrowser(HKEY_CURRENT_USER, "Opera", "Opera", "105.0");
+    const std::wstring program =
+        InstallBrowser(staging_, HKEY_CURRENT_USER, "Opera", "Opera", "105.0");
     WebBrowser browser;
     ASSERT_TRUE(browser.Init(Type::Opera));
-    std::filesystem::remove(LocalPath(program));
+    std::filesystem::remove(TestSupport::LocalPath(program));
     TestSupport::LogCapture log;
     EXPECT_FALSE(browser.Open("https://bank.test/"));
     const std::string stage =

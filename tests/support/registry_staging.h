@@ -5,20 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/text_conversion.h"
-#include "tests/winapi/child_program.h"
 #include "winapi/windows_api.h"
 
 #ifndef _WIN32
-#include "tests/platform/fresh_machine.h"
+#include "tests/support/fresh_machine.h"
 #endif
 
-namespace Varnex::PlatformTests {
+namespace Varnex::TestSupport {
 
 class RegistryStaging {
 public:
@@ -129,4 +130,4 @@ inline std::filesystem::path LocalPath(const std::wstring& windowsPath) {
 #endif
 }
 
-}  // namespace Varnex::PlatformTests
+}  // namespace Varnex::TestSupport

@@ -13,7 +13,7 @@
 #include "tests/support/log_capture.h"
 #include "winapi/windows_api.h"
 
-namespace Varnex::PlatformTests {
+namespace Varnex::TestSupport {
 
 class FreshMachine {
 public:
@@ -54,9 +54,9 @@ public:
     }
 
 private:
-    TestSupport::TempFolder folder_;
+    TempFolder folder_;
     std::string previous_;
 };
 
-}  // namespace Varnex::PlatformTests
+}  // namespace Varnex::TestSupport
 #endif

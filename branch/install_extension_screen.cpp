@@ -1,0 +1,212 @@
+#include "branch/install_extension_screen.h"
+
+#include <QMovie>
+#include <QTimer>
+#include <utility>
+
+#include "branch/browser_kinds.h"
+#include "branch/button.h"
+#include "core/app_context.h"
+#include "ui_install_extension_screen.h"
+
+namespace Varnex::Branch {
+namespace {
+
+using QDependent::CoreConnector;
+
+// The extension pages give no answer, so the step ends after a fixed wait.
+constexpr int InstallationWaitMs = 5000;
+
+const QString MissingBrowserText = QStringLiteral("Установите Яндекс браузер");
+const QString LoaderPath = QStringLiteral(":/branch/gifs/loader.gif");
+
+}  // namespace
+
+InstallExtensionScreen::InstallExtensionScreen(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::InstallExtensionScreen>()) {
+    ui_->setupUi(this);
+    for (Button* link :
+         {ui_->browserUpdateButton, ui_->browserInstallButton, ui_->browserChangeButton}) {
+        link->SetStyle(Button::TextLink);
+    }
+    ui_->installExtensionsButton->SetStyle(Button::Filled);
+    ui_->loaderLabel->hide();
+    ui_->warningBrowserPopupFrame->hide();
+
+    connect(ui_->browserUpdateButton, &QPushButton::clicked, this,
+            &InstallExtensionScreen::OnBrowserUpdateButtonClicked);
+    connect(ui_->browserInstallButton, &QPushButton::clicked, this,
+            &InstallExtensionScreen::onBrowserInstallClicked);
+    connect(ui_->browserChangeButton, &QPushButton::clicked, this,
+            &InstallExtensionScreen::onBrowserChangeClicked);
+    connect(ui_->installExtensionsButton, &QPushButton::clicked, this,
+            &InstallExtensionScreen::OnInstallExtensionsButtonClicked);
+}
+
+InstallExtensionScreen::~InstallExtensionScreen() = default;
+
+void InstallExtensionScreen::SetConnector(std::shared_ptr<CoreConnector> connector) {
+    if (connector == connector_) return;
+    // Answers meant for an earlier connector's requests are no longer this screen's.
+    if (connector_) connector_->disconnect(this);
+    connector_ = std::move(connector);
+    if (!connector_) return;
+    connect(connector_.get(), &CoreConnector::BrowserChecked, this,
+            &InstallExtensionScreen::OnBrowserChecked);
+    connect(connector_.get(), &CoreConnector::FoundMainBrowser, this,
+            &InstallExtensionScreen::OnFoundMainBrowser);
+}
+
+void InstallExtensionScreen::RequestMainBrowser() {
+    if (connector_) connector_->FindMainBrowser();
+    emit FoundMainBrowser();
+}
+
+void InstallExtensionScreen::StartBrowserCheck() {
+    if (!connector_ || !Core::AppContext::Instance().ChosenBrowser()) return;
+    ui_->browserInstallButton->hide();
+    emit BrowserCheckingStarted();
+    connector_->CheckBrowser();
+}
+
+void InstallExtensionScreen::OnFoundMainBrowser(Core::WebBrowser::Type kind) {
+    mainBrowser_ = kind;
+    ShowBrowserState();
+}
+
+void InstallExtensionScreen::ShowBrowserState() {
+    ui_->browserCheckedFailedFrame->hide();
+    ui_->browserUpdateButton->hide();
+    ui_->installExtensionsButton->setEnabled(false);
+
+    const std::vector<Kind> installed =
+        BrowserKinds::Installed(Core::AppContext::Instance().ChosenBrowser());
+    const bool yandex = BrowserKinds::Contains(installed, Kind::Yandex);
+    const bool chrome = BrowserKinds::Contains(installed, Kind::GoogleChrome);
+
+    if (mainBrowser_ == Kind::None) {
+        if (!yandex && !chrome) {
+            SetBrowserIcon(ShowBrowserMissing(installed));
+            return;
+        }
+        if (!BrowserKinds::IsOffered(BrowserKinds::ChosenKind())) {
+            BrowserKinds::Choose(yandex ? Kind::Yandex : Kind::GoogleChrome);
+        }
+        SetBrowserIcon(ShowBrowser(BrowserKinds::ChosenKind()));
+        OfferExtensions();
+        return;
+    }
+
+    // The chosen browser's name stays when the main browser turns out to be missing.
+    ShowBrowser(BrowserKinds::ChosenKind());
+    if (!BrowserKinds::Contains(installed, mainBrowser_)) {
+        SetBrowserIcon(ShowBrowserMissing(installed));
+        return;
+    }
+    ui_->browserChangeButton->hide();
+    BrowserKinds::Choose(mainBrowser_);
+    SetBrowserIcon(ShowBrowser(mainBrowser_));
+    OfferExtensions();
+}
+
+QPixmap InstallExtensionScreen::ShowBrowserMissing(const std::vector<Kind>& installed) {
+    ui_->browserChangeButton->hide();
+    ui_->browserInstallButton->show();
+    ui_->installExtensionsButton->hide();
+    emit HideReCheckingButton(false);
+    // "Установить" opens the download page, which takes a browser that exists.
+    if (!installed.empty()) BrowserKinds::Choose(installed.front());
+    ui_->browserNameLabel->setText(MissingBrowserText);
+    return QPixmap(BrowserKinds::IconPath(Kind::None));
+}
+
+QPixmap InstallExtensionScreen::ShowBrowser(Kind kind) {
+    if (BrowserKinds::IsOffered(kind)) {
+        ui_->browserNameLabel->setText(BrowserKinds::DisplayName(kind));
+    }
+    return QPixmap(BrowserKinds::IconPath(kind));
+}
+
+void InstallExtensionScreen::SetBrowserIcon(const QPixmap& icon) {
+    ui_->browserIconLabel->setPixmap(icon.scaled(ui_->browserIconLabel->size(),
+                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void InstallExtensionScreen::OfferExtensions() {
+    ui_->browserInstallButton->hide();
+    ui_->installExtensionsButton->show();
+    ui_->installExtensionsButton->setEnabled(true);
+}
+
+void InstallExtensionScreen::OnBrowserChecked(QString update_url) {
+    updateUrl_ = std::move(update_url);
+    if (updateUrl_.isEmpty()) {
+        ui_->installExtensionsButton->setEnabled(true);
+        return;
+    }
+    ui_->browserCheckedFailedFrame->show();
+    ui_->browserUpdateButton->show();
+}
+
+void InstallExtensionScreen::OnBrowserRechecked() {
+    const std::vector<Kind> installed =
+        BrowserKinds::Installed(Core::AppContext::Instance().ChosenBrowser());
+    const bool yandex = BrowserKinds::Contains(installed, Kind::Yandex);
+    const bool chrome = BrowserKinds::Contains(installed, Kind::GoogleChrome);
+    bool needed = false;
+    switch (mainBrowser_) {
+        case Kind::None:
+            needed = yandex || chrome;
+            break;
+        case Kind::Yandex:
+            needed = yandex;
+            break;
+        case Kind::GoogleChrome:
+            needed = chrome;
+            break;
+        default:
+            break;
+    }
+    if (!needed) {
+        ui_->warningBrowserPopupFrame->show();
+        return;
+    }
+    BrowserKinds::Choose(yandex ? Kind::Yandex : Kind::GoogleChrome);
+    emit HideReCheckingButton(true);
+    ui_->installExtensionsButton->setEnabled(true);
+    ui_->warningBrowserPopupFrame->hide();
+    ShowBrowserState();
+}
+
+void InstallExtensionScreen::OnBrowserUpdateButtonClicked() {
+    const auto chosen = Core::AppContext::Instance().ChosenBrowser();
+    if (chosen) chosen->Open(updateUrl_.toUtf8().toStdString());
+}
+
+void InstallExtensionScreen::OnInstallExtensionsButtonClicked() {
+    if (!connector_) return;
+    connector_->InstallExtensions();
+    auto* loader = new QMovie(LoaderPath, QByteArray(), ui_->loaderLabel);
+    loader->setScaledSize(ui_->loaderLabel->size());
+    ui_->loaderLabel->setMovie(loader);
+    loader->start();
+    ui_->loaderLabel->show();
+
+    auto* wait = new QTimer(this);
+    wait->setSingleShot(true);
+    connect(wait, &QTimer::timeout, this, [this, wait] {
+        emit ExtensionInstalled();
+        wait->deleteLater();
+    });
+    wait->start(InstallationWaitMs);
+}
+
+void InstallExtensionScreen::onBrowserChangeClicked() {
+    if (connector_) emit BrowserChange();
+}
+
+void InstallExtensionScreen::onBrowserInstallClicked() {
+    if (connector_) connector_->OpenBrowserDownloadUrl();
+}
+
+}  // namespace Varnex::Branch
