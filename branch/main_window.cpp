@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 
+#include "branch/browser_selection_screen.h"
+#include "branch/configure_computer_screen.h"
+#include "branch/final_screen.h"
+#include "branch/install_extension_screen.h"
 #include "branch/navigation_bar.h"
+#include "branch/software_list_screen.h"
 #include "branch/top_bar.h"
 #include "branch/welcome_screen.h"
 #include "core/app_context.h"
@@ -102,7 +107,7 @@ void MainWindow::ShowWelcomeScreen() {
     auto* screen = new WelcomeScreen(ui_->screenFrame);
     SetScreen(screen);
     ui_->topBarWidget->HideBackButton(true);
-    connect(screen, &WelcomeScreen::StartButtonClicked, this, [this] { ShowCheckPCScreen(); });
+    Lead(screen, &WelcomeScreen::StartButtonClicked, &MainWindow::ShowCheckPCScreen);
 }
 
 void MainWindow::ShowCheckPCScreen() {
@@ -112,11 +117,68 @@ void MainWindow::ShowCheckPCScreen() {
     ui_->licenseFrame->hide();
     auto* screen = new CheckPCScreen(ui_->screenFrame);
     SetScreen(screen);
-    connect(ui_->topBarWidget, &TopBar::BackButtonClicked, this, [this] { ShowWelcomeScreen(); });
-    connect(screen, &CheckPCScreen::CheckingStarted, this, [this] { OnCheckingStarted(); });
+    Lead(ui_->topBarWidget, &TopBar::BackButtonClicked, &MainWindow::ShowWelcomeScreen);
+    Lead(screen, &CheckPCScreen::CheckingStarted, &MainWindow::OnCheckingStarted);
     connect(screen, &CheckPCScreen::Checked, this,
             [this](CheckPCScreen::Status status) { OnChecked(status); });
     screen->SetConnector(connector_);
+}
+
+void MainWindow::ShowConfigureComputerScreen() {
+    ui_->navigationBarWidget->SetStep(2);
+    auto* screen = new ConfigureComputerScreen(ui_->screenFrame);
+    SetScreen(screen);
+    Lead(ui_->topBarWidget, &TopBar::BackButtonClicked, &MainWindow::ShowCheckPCScreen);
+    Lead(ui_->navigationBarWidget, &NavigationBar::ContinueButtonClicked,
+         &MainWindow::ShowInstallExtensionScreen);
+    Lead(screen, &ConfigureComputerScreen::ListOfSoftware, &MainWindow::ShowSoftwareListScreen);
+    Lead(screen, &ConfigureComputerScreen::ConfiguringStarted, &MainWindow::OnConfiguringStarted);
+    connect(screen, &ConfigureComputerScreen::Configured, this,
+            [this](bool ok) { OnConfigured(ok); });
+    // The screen may start configuring from inside this call.
+    screen->SetConnector(connector_);
+}
+
+void MainWindow::ShowSoftwareListScreen() {
+    SetScreen(new SoftwareListScreen(ui_->screenFrame));
+    ui_->topBarWidget->HideBackButton(true);
+    ui_->topBarWidget->HideCloseButton(false);
+    // No right margin: the list's scroll bar lies at the edge.
+    ui_->screenFrameLayout->setContentsMargins(33, 10, 0, 30);
+    Lead(ui_->topBarWidget, &TopBar::CloseButtonClicked, &MainWindow::ShowConfigureComputerScreen);
+}
+
+void MainWindow::ShowInstallExtensionScreen() {
+    ui_->navigationBarWidget->SetStep(3);
+    auto* screen = new InstallExtensionScreen(ui_->screenFrame);
+    SetScreen(screen);
+    screen->SetConnector(connector_);
+    screen->RequestMainBrowser();
+    screen->StartBrowserCheck();
+    Lead(ui_->topBarWidget, &TopBar::BackButtonClicked, &MainWindow::ShowCheckPCScreen);
+    Lead(screen, &InstallExtensionScreen::BrowserChange, &MainWindow::ShowBrowserSelectionScreen);
+    Lead(screen, &InstallExtensionScreen::ExtensionInstalled, &MainWindow::ShowFinalScreen);
+    connect(ui_->navigationBarWidget, &NavigationBar::ReCheckingButtonClicked, screen,
+            &InstallExtensionScreen::OnBrowserRechecked);
+    connect(screen, &InstallExtensionScreen::HideReCheckingButton, ui_->navigationBarWidget,
+            &NavigationBar::HideReCheckingButton);
+}
+
+void MainWindow::ShowBrowserSelectionScreen() {
+    auto* screen = new BrowserSelectionScreen(ui_->screenFrame);
+    SetScreen(screen);
+    ui_->topBarWidget->HideBackButton(true);
+    ui_->topBarWidget->HideCloseButton(false);
+    Lead(ui_->topBarWidget, &TopBar::CloseButtonClicked, &MainWindow::ShowInstallExtensionScreen);
+    Lead(screen, &BrowserSelectionScreen::BrowserSelected, &MainWindow::ShowInstallExtensionScreen);
+}
+
+void MainWindow::ShowFinalScreen() {
+    ui_->navigationBarWidget->SetStep(4);
+    auto* screen = new FinalScreen(ui_->screenFrame);
+    SetScreen(screen);
+    Lead(ui_->topBarWidget, &TopBar::BackButtonClicked, &MainWindow::ShowInstallExtensionScreen);
+    Lead(screen, &FinalScreen::OnRestartClicked, &MainWindow::ShowCheckPCScreen);
 }
 
 void MainWindow::OnCheckingStarted() {
@@ -131,19 +193,30 @@ void MainWindow::OnChecked(CheckPCScreen::Status status) {
     bar->SetRepeatCheckingButtonStyle(3);
     bar->HideRepeatCheckingButton(false);
     bar->HideContinueButton(false);
-    connect(bar, &NavigationBar::RepeatCheckingButtonClicked, this,
-            [this] { ShowCheckPCScreen(); });
+    Lead(bar, &NavigationBar::RepeatCheckingButtonClicked, &MainWindow::ShowCheckPCScreen);
     switch (status) {
         case CheckPCScreen::NoConnection:
             bar->DisableContinueButton(true);
             bar->SetRepeatCheckingButtonStyle(2);
             break;
         case CheckPCScreen::ProgramsMissing:
-        case CheckPCScreen::AllInstalled:
-            // Where "Далее" leads comes with the configuration and extension screens.
             bar->DisableContinueButton(false);
+            Lead(bar, &NavigationBar::ContinueButtonClicked,
+                 &MainWindow::ShowConfigureComputerScreen);
+            break;
+        case CheckPCScreen::AllInstalled:
+            bar->DisableContinueButton(false);
+            Lead(bar, &NavigationBar::ContinueButtonClicked,
+                 &MainWindow::ShowInstallExtensionScreen);
             break;
     }
+}
+
+void MainWindow::OnConfiguringStarted() { ui_->topBarWidget->HideBackButton(true); }
+
+void MainWindow::OnConfigured(bool ok) {
+    ui_->topBarWidget->HideBackButton(false);
+    ui_->navigationBarWidget->HideContinueButton(!ok);
 }
 
 }  // namespace Varnex::Branch

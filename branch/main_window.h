@@ -30,11 +30,24 @@ public:
 
     void ShowWelcomeScreen();
     void ShowCheckPCScreen();
+    void ShowConfigureComputerScreen();
+    void ShowSoftwareListScreen();
+    void ShowInstallExtensionScreen();
+    void ShowBrowserSelectionScreen();
+    void ShowFinalScreen();
 
     void OnCheckingStarted();
     void OnChecked(CheckPCScreen::Status status);
+    void OnConfiguringStarted();
+    void OnConfigured(bool ok);
 
 private:
+    // Makes `signal` of `sender` lead to `transition`.
+    template <class Sender, class Signal>
+    void Lead(Sender* sender, Signal signal, void (MainWindow::*transition)()) {
+        connect(sender, signal, this, [this, transition] { (this->*transition)(); });
+    }
+
     std::unique_ptr<Ui::MainWindow> ui_;
     QWidget* currentScreen_ = nullptr;
     std::shared_ptr<QDependent::CoreConnector> connector_;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "branch/button.h"
-#include "core/app_context.h"
+#include "tests/branch/chosen_browser.h"
 #include "tests/branch/rich_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
@@ -25,6 +25,7 @@
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::ChosenBrowser;
 using BranchTests::PlainText;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -36,21 +37,6 @@ Widget& Find(const QWidget& screen, const char* name) {
     if (!widget) throw std::runtime_error(std::string("no ") + name);
     return *widget;
 }
-
-// Sets the chosen browser for one test and puts the previous one back.
-class ChosenBrowser {
-public:
-    explicit ChosenBrowser(std::shared_ptr<Core::WebBrowser> browser)
-        : previous_(Core::AppContext::Instance().ChosenBrowser()) {
-        Core::AppContext::Instance().SetChosenBrowser(std::move(browser));
-    }
-    ~ChosenBrowser() { Core::AppContext::Instance().SetChosenBrowser(previous_); }
-    ChosenBrowser(const ChosenBrowser&) = delete;
-    ChosenBrowser& operator=(const ChosenBrowser&) = delete;
-
-private:
-    std::shared_ptr<Core::WebBrowser> previous_;
-};
 
 TEST(FinalScreenTest, FormByName) {
     struct Case {

@@ -1,5 +1,6 @@
-// The main window: its start, the resets of a screen change, the check's results on the
-// bars; and the whole program walked to the check's result by the screenshot tool.
+// The main window: its start, the resets of a screen change, the bars on every screen and
+// where they lead; the wizard walked in-process from the check to the final screen against
+// the local server; and the whole program walked by the screenshot tool.
 #include "branch/main_window.h"
 
 #include <gmock/gmock.h>
@@ -16,28 +17,62 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "branch/browser_selection_screen.h"
 #include "branch/button.h"
+#include "branch/configure_computer_screen.h"
+#include "branch/final_screen.h"
+#include "branch/install_extension_screen.h"
 #include "branch/navigation_bar.h"
+#include "branch/software_list_screen.h"
 #include "branch/top_bar.h"
 #include "branch/welcome_screen.h"
 #include "core/app_context.h"
 #include "core/settings.h"
+#include "tests/branch/chosen_browser.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_server.h"
+#include "tests/support/web_browser_double.h"
+#include "tests/winapi/drive_c_folder.h"
 
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::ChosenBrowser;
 using testing::Contains;
 using testing::HasSubstr;
 using TestSupport::TestServer;
+using Type = Core::WebBrowser::Type;
+
+// A configuration whose BCO group is the folder "Varnex Walk\Trust" and whose CryptoPro
+// group is "Varnex Walk\Cades", served by the local server; the address to fetch it. With
+// only Trust present the check finds programs missing, and configuring succeeds: the
+// missing package is not mandatory and has no installer.
+std::string ServeWalkConfiguration() {
+    const std::string name = "main-window-walk.json";
+    std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
+                  std::ios::binary)
+        << R"({"installationPackages": [)"
+           R"({"packageTag": "TrustPlugin", "displayName": "Walk Trust",)"
+           R"( "existingCheckPath": "Varnex Walk\\Trust"},)"
+           R"({"packageTag": "CryptoProCadesPlugin", "displayName": "Walk Cades",)"
+           R"( "existingCheckPath": "Varnex Walk\\Cades"}]})";
+    return TestServer::Get().Url("/files/" + name);
+}
 
 class MainWindowTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(window_.Init()); }
+    void SetUp() override {
+        qRegisterMetaType<CheckPCScreen::Status>();  // for the signal spies
+        ASSERT_TRUE(window_.Init());
+    }
 
     template <class Widget = QWidget>
     Widget* Find(const char* name) {
@@ -46,15 +81,30 @@ protected:
         return widget;
     }
     QWidget* Button(const char* name) { return Find<QPushButton>(name); }
-    TopBar* Top() { return Find<TopBar>("topBarWidget"); }
     NavigationBar* Navigation() { return Find<NavigationBar>("navigationBarWidget"); }
-    QWidget* BackButton() { return Top()->findChildren<QPushButton*>().value(0); }
-    QWidget* CloseButton() { return Top()->findChildren<QPushButton*>().value(1); }
+    QPushButton* BackButton() { return Find<QPushButton>("backButton"); }
+    QPushButton* CloseButton() { return Find<QPushButton>("closeButton"); }
 
     // The screen the window shows now: the one visible child of the screen area.
     QWidget* Screen() {
         QLayout* layout = Find<QFrame>("screenFrame")->layout();
         return layout->count() == 1 ? layout->itemAt(0)->widget() : nullptr;
+    }
+
+    // The current screen when it is of that kind.
+    template <class Kind>
+    Kind* Shown() {
+        return qobject_cast<Kind*>(Screen());
+    }
+
+    // Whether the done marks of the three steps are shown, in order.
+    std::vector<bool> DoneMarks() {
+        std::vector<bool> shown;
+        for (const char* name :
+             {"checkComputerDoneLabel", "configComputerDoneLabel", "activateExtensionDoneLabel"}) {
+            shown.push_back(!Find<QLabel>(name)->isHidden());
+        }
+        return shown;
     }
 
     MainWindow window_;
@@ -153,32 +203,248 @@ TEST_F(MainWindowTest, StartLeadsToANewCheckAtStepOne) {
     EXPECT_NE(qobject_cast<CheckPCScreen*>(Screen()), nullptr);
 }
 
-// The program's own start-up on a fresh simulated machine, walked by the screenshot tool
-// from the welcome screen to the check's result against the local server.
-TEST(WizardWalk, ReachesTheCheckResultAndRendersEachScreen) {
-    const TestServer& server = TestServer::Get();
-    TestSupport::TempFolder machine;
-    TestSupport::TempFolder pictures;
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VARNEX_MACHINE", QString::fromStdString(machine.Utf8()));
-    environment.insert("VARNEX_CONFIG_URL",
-                       QString::fromStdString(server.Url("/files/no-such-config.json")));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(environment);
+// Every transition's bars, and where back and close lead from there. The transitions are
+// entered directly: none of these screens needs a configuration to be shown.
+TEST_F(MainWindowTest, EachScreenSetsTheBarsAndBackOrCloseLeadOn) {
+    enum class Leads { Check, Configure, Extension };
+    struct Case {
+        const char* screen;
+        void (MainWindow::*transition)();
+        const char* step;
+        bool backShown;
+        bool closeShown;
+        QMargins margins;
+        Leads leads;
+    };
+    const QMargins usual(33, 10, 30, 30);
+    const Case cases[] = {
+        {"configure", &MainWindow::ShowConfigureComputerScreen, "Шаг 2 из 3", true, false, usual,
+         Leads::Check},
+        {"software list", &MainWindow::ShowSoftwareListScreen, "Шаг 2 из 3", false, true,
+         QMargins(33, 10, 0, 30), Leads::Configure},
+        {"extension", &MainWindow::ShowInstallExtensionScreen, "Шаг 3 из 3", true, false, usual,
+         Leads::Check},
+        {"browser selection", &MainWindow::ShowBrowserSelectionScreen, "Шаг 2 из 3", false, true,
+         usual, Leads::Extension},
+        {"final", &MainWindow::ShowFinalScreen, "Шаг 3 из 3", true, false, usual, Leads::Extension},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        // Step 2 first: the software list and the browser selection keep the step they find.
+        window_.ShowConfigureComputerScreen();
+        (window_.*c.transition)();
+        QPointer<QWidget> screen = Screen();
 
-    tool.start(QStringLiteral(VARNEX_SCREENSHOT_TOOL),
-               QStringList{QString::fromStdString(pictures.Utf8())});
-    ASSERT_TRUE(tool.waitForFinished(120000));
+        EXPECT_EQ(Find<QLabel>("stepLabel")->text().toStdString(), c.step);
+        EXPECT_EQ(!BackButton()->isHidden(), c.backShown);
+        EXPECT_EQ(!CloseButton()->isHidden(), c.closeShown);
+        EXPECT_TRUE(Button("continueButton")->isHidden());
+        EXPECT_EQ(Find<QFrame>("screenFrame")->layout()->contentsMargins(), c.margins);
 
-    const QString output = tool.readAllStandardOutput();
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_THAT(output.toStdString(), HasSubstr("welcome: "));
-    EXPECT_THAT(output.toStdString(), HasSubstr("check NoConnection: "));
-    for (const char* name : {"welcome.png", "check.png"}) {
-        const QImage picture(QString::fromStdString(pictures.Utf8()) + "/" + name);
-        EXPECT_EQ(picture.size(), QSize(800, 500)) << name;
+        (c.backShown ? BackButton() : CloseButton())->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(screen.isNull()) << "the screen left is destroyed";
+        switch (c.leads) {
+            case Leads::Check:
+                EXPECT_NE(Shown<CheckPCScreen>(), nullptr);
+                break;
+            case Leads::Configure:
+                EXPECT_NE(Shown<ConfigureComputerScreen>(), nullptr);
+                break;
+            case Leads::Extension:
+                EXPECT_NE(Shown<InstallExtensionScreen>(), nullptr);
+                break;
+        }
     }
+}
+
+TEST_F(MainWindowTest, TheFinalScreenShowsAllStepsDoneAndRestartsTheCheck) {
+    window_.ShowFinalScreen();
+    EXPECT_EQ(Find<QLabel>("stepLabel")->text(), "Шаг 3 из 3");
+    EXPECT_EQ(DoneMarks(), std::vector<bool>({true, true, true}));
+    Core::AppContext::Instance().SetExtensionVariant(1);
+
+    Screen()->findChild<QPushButton*>("restartButton")->click();
+
+    EXPECT_NE(Shown<CheckPCScreen>(), nullptr);
+    EXPECT_EQ(Find<QLabel>("stepLabel")->text(), "Шаг 1 из 3");
+    EXPECT_EQ(DoneMarks(), std::vector<bool>({false, false, false}));
+    EXPECT_EQ(Core::AppContext::Instance().ExtensionVariant(), 0);
+}
+
+TEST_F(MainWindowTest, TheConfiguringSetsBackAndContinue) {
+    const struct {
+        bool ok;
+        bool continueShown;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ok);
+        window_.ShowConfigureComputerScreen();
+        auto* screen = Shown<ConfigureComputerScreen>();
+        ASSERT_NE(screen, nullptr);
+
+        emit screen->ConfiguringStarted();
+        EXPECT_TRUE(BackButton()->isHidden());
+        emit screen->Configured(c.ok);
+
+        EXPECT_FALSE(BackButton()->isHidden());
+        EXPECT_EQ(!Button("continueButton")->isHidden(), c.continueShown);
+    }
+    // "Далее" after success leads to the extension.
+    qobject_cast<QPushButton*>(Button("continueButton"))->click();
+    EXPECT_NE(Shown<InstallExtensionScreen>(), nullptr);
+    EXPECT_EQ(Find<QLabel>("stepLabel")->text(), "Шаг 3 из 3");
+}
+
+TEST_F(MainWindowTest, TheExtensionScreenDrivesTheReCheckButtonAndLeadsOn) {
+    const ChosenBrowser chrome(std::make_shared<TestSupport::WebBrowserDouble>(
+        Type::GoogleChrome, Core::VersionNumbers{}));
+    window_.ShowInstallExtensionScreen();
+    auto* screen = Shown<InstallExtensionScreen>();
+    ASSERT_NE(screen, nullptr);
+
+    // The screen shows the bar's button; the bar's button re-checks on the screen, which
+    // finds Google Chrome and hides the button again.
+    emit screen->HideReCheckingButton(false);
+    ASSERT_FALSE(Button("reCheckBrowserButton")->isHidden());
+    qobject_cast<QPushButton*>(Button("reCheckBrowserButton"))->click();
+    EXPECT_TRUE(Button("reCheckBrowserButton")->isHidden());
+
+    emit screen->BrowserChange();
+    auto* selection = Shown<BrowserSelectionScreen>();
+    ASSERT_NE(selection, nullptr);
+    emit selection->BrowserSelected();
+    auto* next = Shown<InstallExtensionScreen>();
+    EXPECT_NE(next, nullptr);
+
+    emit next->ExtensionInstalled();
+    EXPECT_NE(Shown<FinalScreen>(), nullptr);
+}
+
+class MainWindowWalkTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        Core::AppContext::Instance().downloadsFolder.clear();
+        Core::AppContext::Instance().SetConfigUrl("");
+    }
+};
+
+// The user's road from the check to the end, with the browser of a test double.
+TEST_F(MainWindowWalkTest, WalksFromTheCheckToTheFinalScreen) {
+    const WinApiTests::DriveCFolder programs{"Program Files/Varnex Walk"};
+    programs.WriteFile("Trust/x.dll", "x");
+    const WinApiTests::DriveCFolder downloads{"varnex-walk-downloads"};
+    Core::AppContext::Instance().downloadsFolder = downloads.Host();
+    Core::AppContext::Instance().SetConfigUrl(ServeWalkConfiguration());
+    const ChosenBrowser chrome(std::make_shared<TestSupport::WebBrowserDouble>(
+        Type::GoogleChrome, Core::VersionNumbers{}));
+    window_.ShowCheckPCScreen();
+
+    QSignalSpy checked(Shown<CheckPCScreen>(), &CheckPCScreen::Checked);
+    ASSERT_TRUE(checked.wait(30000));
+    ASSERT_EQ(checked.at(0).at(0).value<CheckPCScreen::Status>(), CheckPCScreen::ProgramsMissing);
+    qobject_cast<QPushButton*>(Button("continueButton"))->click();
+
+    auto* configure = Shown<ConfigureComputerScreen>();
+    ASSERT_NE(configure, nullptr);
+    EXPECT_EQ(Find<QLabel>("stepLabel")->text(), "Шаг 2 из 3");
+    configure->findChild<QPushButton*>("listOfSoftwareButton")->click();
+    ASSERT_NE(Shown<SoftwareListScreen>(), nullptr);
+    CloseButton()->click();
+    configure = Shown<ConfigureComputerScreen>();
+    ASSERT_NE(configure, nullptr);
+
+    QSignalSpy configured(configure, &ConfigureComputerScreen::Configured);
+    configure->findChild<QPushButton*>("startConfigureButton")->click();
+    EXPECT_TRUE(BackButton()->isHidden()) << "hidden while configuring";
+    ASSERT_TRUE(configured.wait(60000));
+    ASSERT_TRUE(configured.at(0).at(0).toBool());
+    EXPECT_EQ(Core::AppContext::Instance().ExtensionVariant(), 0);
+    qobject_cast<QPushButton*>(Button("continueButton"))->click();
+
+    auto* extension = Shown<InstallExtensionScreen>();
+    ASSERT_NE(extension, nullptr);
+    auto* install = extension->findChild<QPushButton*>("installExtensionsButton");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !install->isHidden() && install->isEnabled(); }, 30000));
+    QSignalSpy installed(extension, &InstallExtensionScreen::ExtensionInstalled);
+    install->click();
+    ASSERT_TRUE(installed.wait(30000));
+    EXPECT_NE(Shown<FinalScreen>(), nullptr);
+    EXPECT_EQ(DoneMarks(), std::vector<bool>({true, true, true}));
+}
+
+// The program's own start-up on a fresh simulated machine, walked by the screenshot tool
+// against the local server as far as the machine and the configuration let it.
+class WizardWalk : public testing::Test {
+protected:
+    QProcessEnvironment Environment(const std::string& configUrl) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VARNEX_MACHINE", QString::fromStdString(machine_.Utf8()));
+        environment.insert("VARNEX_CONFIG_URL", QString::fromStdString(configUrl));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        return environment;
+    }
+
+    // A machine's Start-menu browser, as the registry tool of the simulated machine adds it.
+    void InstallChrome() const {
+        QProcess reg;
+        reg.setProcessEnvironment(Environment(""));
+        reg.start(
+            QStringLiteral(VARNEX_REG_TOOL),
+            {"add",
+             "HKCU\\Software\\Clients\\StartMenuInternet\\Google Chrome\\shell\\open\\command",
+             "/ve", "/d", "C:\\Chrome\\chrome.exe", "/f"});
+        ASSERT_TRUE(reg.waitForFinished(60000));
+        ASSERT_EQ(reg.exitCode(), 0) << reg.readAll().toStdString();
+    }
+
+    void InstallTrustPlugin() const {
+        const std::filesystem::path folder =
+            std::filesystem::path(machine_.Utf8()) / "drive_c/Program Files/Varnex Walk/Trust";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "x.dll") << "x";
+    }
+
+    // Each screen the tool reported, by its label, after checking its picture.
+    std::vector<std::string> Walk(const std::string& configUrl) {
+        QProcess tool;
+        tool.setProcessEnvironment(Environment(configUrl));
+        tool.start(QStringLiteral(VARNEX_SCREENSHOT_TOOL),
+                   QStringList{QString::fromStdString(pictures_.Utf8())});
+        if (!tool.waitForFinished(240000)) ADD_FAILURE() << "the walk did not end";
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+        std::vector<std::string> labels;
+        for (const QString& line : QString(tool.readAllStandardOutput()).split('\n')) {
+            const int colon = line.indexOf(": ");
+            if (colon < 0) continue;
+            labels.push_back(line.left(colon).toStdString());
+            const QImage picture(line.mid(colon + 2));
+            if (labels.back() != "registration-form") {
+                EXPECT_EQ(picture.size(), QSize(800, 500)) << line.toStdString();
+            }
+        }
+        return labels;
+    }
+
+private:
+    const TestSupport::TempFolder machine_;
+    const TestSupport::TempFolder pictures_;
+};
+
+TEST_F(WizardWalk, WithoutTheBankItEndsAtTheCheck) {
+    EXPECT_THAT(Walk(TestServer::Get().Url("/files/no-such-config.json")),
+                testing::ElementsAre("welcome", "check NoConnection"));
+}
+
+TEST_F(WizardWalk, WithProgramsMissingItGoesAllTheWayToTheFinalScreen) {
+    InstallTrustPlugin();
+    InstallChrome();
+    EXPECT_THAT(Walk(ServeWalkConfiguration()),
+                testing::ElementsAre("welcome", "check ProgramsMissing", "configure",
+                                     "software-list", "configuring", "configured Succeeded",
+                                     "extension", "browser-selection", "installing", "final"));
 }
 
 }  // namespace
