@@ -1,29 +1,43 @@
 // Starts the wizard exactly as the program does, on the simulated machine and with the
-// settings of the environment, walks it from the welcome screen to the computer check's
-// result, and writes each screen it passes to PNG (800×500) for review:
+// settings of the environment, walks it as far as the machine and the configuration let
+// it, and writes each screen it passes to PNG (800×500) for review:
 //
 //   varnex-screenshot OUTPUT_FOLDER
 //
-// It prints one line per screen ("welcome: <file>", "check <Result>: <file>") and exits
-// 0, or 1 with the reason on standard error. Which result the check reaches is up to the
-// machine and the configuration it is pointed at (VARNEX_MACHINE, VARNEX_CONFIG_URL).
+// The road: welcome, the computer check; after missing programs the configure screen,
+// the software list and back, configuring everything (the registration form, when it
+// comes, is filled in with a demo record); the extension screen, the browser selection
+// and back when the browser may be changed, installing the extension, the final screen.
+// It prints one line per screen ("<screen>: <file>", the check and the configuring with
+// their result) and exits 0 when the road ended where the wizard's state sent it, or 1
+// with the reason on standard error when a screen did not behave.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
 
+#include "branch/browser_selection_screen.h"
 #include "branch/check_pc_screen.h"
+#include "branch/configure_computer_screen.h"
 #include "branch/factories.h"
+#include "branch/final_screen.h"
+#include "branch/install_extension_screen.h"
+#include "branch/software_list_screen.h"
 #include "qdependent/application.h"
+#include "qdependent/crypto_pro_form.h"
 
 namespace {
 
-using Varnex::Branch::CheckPCScreen;
+using namespace Varnex::Branch;
+using Varnex::QDependent::CryptoProForm;
 
-constexpr int Patience = 60000;  // milliseconds for any one step
+constexpr int Patience = 120000;  // milliseconds for any one step
 
 QWidget* MainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -46,42 +60,189 @@ bool WaitFor(Condition done) {
     return true;
 }
 
-bool Save(QWidget* window, const QDir& folder, const char* name, const QString& label) {
-    const QString path = folder.filePath(QString(name) + ".png");
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s: %s\n", qPrintable(label), qPrintable(path));
-    std::fflush(stdout);
-    return true;
+// Lets queued results and the screens' short delays land.
+void Settle(int milliseconds) {
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(milliseconds);
+    while (pause.isActive()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
+
+// Thrown when a screen did not behave; the walk ends with its reason.
+struct Misbehaved {};
+
+class Walker {
+public:
+    Walker(QWidget* window, QDir folder) : window_(window), folder_(std::move(folder)) {}
+
+    int Walk() {
+        try {
+            Save("welcome", "welcome");
+            Click(Find<QPushButton>(window_, "startButton"));
+            const CheckPCScreen::Status result = Check();
+            if (result == CheckPCScreen::NoConnection) return 0;
+            if (result == CheckPCScreen::ProgramsMissing) {
+                ClickContinue();
+                if (!Configure()) return 0;
+            }
+            ClickContinue();
+            Extension();
+            return 0;
+        } catch (const Misbehaved&) {
+            return 1;
+        }
+    }
+
+private:
+    template <class Widget>
+    Widget* Find(QWidget* parent, const char* name) {
+        auto* widget = parent->findChild<Widget*>(name);
+        if (!widget) Abort(QString("no ") + name);
+        return widget;
+    }
+
+    // The screen the window shows now, once it is of this kind.
+    template <class Screen>
+    Screen* Current(const char* what) {
+        Screen* screen = nullptr;
+        const bool shown = WaitFor([&] {
+            screen = nullptr;
+            for (Screen* candidate : window_->findChildren<Screen*>()) {
+                if (candidate->isVisible()) screen = candidate;
+            }
+            return screen != nullptr;
+        });
+        if (!shown) Abort(QString("the ") + what + " did not open");
+        return screen;
+    }
+
+    void Click(QPushButton* button) {
+        if (!button->isVisible() || !button->isEnabled()) {
+            Abort("\"" + button->text() + "\" cannot be pressed");
+        }
+        button->click();
+    }
+
+    void ClickContinue() { Click(Find<QPushButton>(window_, "continueButton")); }
+    void ClickClose() { Click(Find<QPushButton>(window_, "closeButton")); }
+
+    [[noreturn]] void Abort(const QString& reason) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        throw Misbehaved{};
+    }
+
+    void Save(const char* name, const QString& label) {
+        Settle(100);
+        const QString path = folder_.filePath(QString(name) + ".png");
+        if (!window_->grab().save(path)) Abort("cannot write " + path);
+        std::printf("%s: %s\n", qPrintable(label), qPrintable(path));
+        std::fflush(stdout);
+    }
+
+    CheckPCScreen::Status Check() {
+        auto* check = Current<CheckPCScreen>("computer check");
+        std::optional<CheckPCScreen::Status> result;
+        QObject::connect(check, &CheckPCScreen::Checked,
+                         [&result](CheckPCScreen::Status status) { result = status; });
+        if (!WaitFor([&] { return result.has_value(); })) Abort("the check gave no result");
+        const char* name = QMetaEnum::fromType<CheckPCScreen::Status>().valueToKey(*result);
+        Save("check", QString("check ") + name);
+        return *result;
+    }
+
+    // The software list and back, then everything configured. True when it succeeded.
+    bool Configure() {
+        auto* screen = Current<ConfigureComputerScreen>("configure screen");
+        auto* start = Find<QPushButton>(screen, "startConfigureButton");
+        if (start->isVisible()) {
+            Save("configure", "configure");
+            Click(Find<QPushButton>(screen, "listOfSoftwareButton"));
+            Current<SoftwareListScreen>("software list");
+            Save("software-list", "software-list");
+            ClickClose();
+            screen = Current<ConfigureComputerScreen>("configure screen");
+            Click(Find<QPushButton>(screen, "startConfigureButton"));
+        }
+        std::optional<bool> configured;
+        QObject::connect(screen, &ConfigureComputerScreen::Configured,
+                         [&configured](bool ok) { configured = ok; });
+        Settle(500);
+        Save("configuring", "configuring");
+        if (!WaitFor([&] {
+                AnswerRegistrationForm();
+                return configured.has_value();
+            })) {
+            Abort("configuring gave no result");
+        }
+        Save("configured", QString("configured ") + (*configured ? "Succeeded" : "Failed"));
+        return *configured;
+    }
+
+    // The vendor's registration form, filled in as a user would type it.
+    void AnswerRegistrationForm() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<CryptoProForm*>(window);
+            if (!form || !form->isVisible() || answered_.contains(form)) continue;
+            answered_.append(form);
+            Settle(200);
+            form->grab().save(folder_.filePath("registration-form.png"));
+            std::printf("registration-form: %s\n",
+                        qPrintable(folder_.filePath("registration-form.png")));
+            Find<QLineEdit>(form, "fullNameLineEdit")->insert("Иванов Иван Иванович");
+            Find<QLineEdit>(form, "emailLineEdit")->insert("ivanov@example.ru");
+            Find<QLineEdit>(form, "companyLineEdit")->insert("ООО «Ромашка»");
+            Find<QCheckBox>(form, "licenseCheckBox")->click();
+            Click(Find<QPushButton>(form, "continueButton"));
+        }
+    }
+
+    // Waits until the screen has settled on a browser and the check's answer is in.
+    InstallExtensionScreen* SettledExtensionScreen() {
+        auto* screen = Current<InstallExtensionScreen>("extension screen");
+        auto* icon = Find<QLabel>(screen, "browserIconLabel");
+        if (!WaitFor([&] { return !icon->pixmap(Qt::ReturnByValue).isNull(); })) {
+            Abort("the extension screen settled on no browser");
+        }
+        Settle(1000);
+        return screen;
+    }
+
+    // Ends on the final screen, or on the extension screen when no browser can take the
+    // extension.
+    void Extension() {
+        InstallExtensionScreen* screen = SettledExtensionScreen();
+        Save("extension", "extension");
+        if (Find<QPushButton>(screen, "browserChangeButton")->isVisible()) {
+            Click(Find<QPushButton>(screen, "browserChangeButton"));
+            auto* selection = Current<BrowserSelectionScreen>("browser selection");
+            Save("browser-selection", "browser-selection");
+            Click(CancelButton(selection));
+            screen = SettledExtensionScreen();
+        }
+        auto* install = Find<QPushButton>(screen, "installExtensionsButton");
+        if (!install->isVisible() || !install->isEnabled()) return;
+        Click(install);
+        Settle(300);
+        Save("installing", "installing");
+        Current<FinalScreen>("final screen");
+        Save("final", "final");
+    }
+
+    QPushButton* CancelButton(QWidget* selection) {
+        for (QPushButton* button : selection->findChildren<QPushButton*>()) {
+            if (button->text() == "Отменить") return button;
+        }
+        Abort("the browser selection has no \"Отменить\"");
+    }
+
+    QWidget* window_;
+    QDir folder_;
+    QList<QWidget*> answered_;
+};
 
 int Fail(const char* reason) {
     std::fprintf(stderr, "%s\n", reason);
     return 1;
-}
-
-int Walk(const QDir& folder) {
-    QWidget* window = MainWindow();
-    if (!window) return Fail("the wizard shows no window");
-    if (!Save(window, folder, "welcome", "welcome")) return 1;
-
-    auto* start = window->findChild<QPushButton*>("startButton");
-    if (!start) return Fail("the welcome screen has no start button");
-    start->click();
-
-    CheckPCScreen* check = nullptr;
-    if (!WaitFor([&] { return (check = window->findChild<CheckPCScreen*>()) != nullptr; })) {
-        return Fail("the computer check did not open");
-    }
-    std::optional<CheckPCScreen::Status> result;
-    QObject::connect(check, &CheckPCScreen::Checked,
-                     [&result](CheckPCScreen::Status status) { result = status; });
-    if (!WaitFor([&] { return result.has_value(); }))
-        return Fail("the computer check gave no result");
-    const char* name = QMetaEnum::fromType<CheckPCScreen::Status>().valueToKey(*result);
-    return Save(window, folder, "check", QString("check ") + name) ? 0 : 1;
 }
 
 }  // namespace
@@ -97,7 +258,9 @@ int main(int argc, char** argv) {
         Varnex::Branch::InstallFactories();
         Varnex::QDependent::Application application(argc, argv);
         if (application.Start()) return Fail("the wizard did not start");
-        return Walk(folder);
+        QWidget* window = MainWindow();
+        if (!window) return Fail("the wizard shows no window");
+        return Walker(window, folder).Walk();
     } catch (...) {
         return Fail("start-up failed");
     }
