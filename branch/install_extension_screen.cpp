@@ -7,6 +7,7 @@
 #include "branch/browser_kinds.h"
 #include "branch/button.h"
 #include "core/app_context.h"
+#include "core/text.h"
 #include "ui_install_extension_screen.h"
 
 namespace Varnex::Branch {
@@ -180,7 +181,8 @@ void InstallExtensionScreen::OnBrowserRechecked() {
 
 void InstallExtensionScreen::OnBrowserUpdateButtonClicked() {
     const auto chosen = Core::AppContext::Instance().ChosenBrowser();
-    if (chosen) chosen->Open(updateUrl_.toUtf8().toStdString());
+    // The fallback for a configuration without an update address is a host name alone.
+    if (chosen) chosen->Open(Core::WebAddress(updateUrl_.toUtf8().toStdString()));
 }
 
 void InstallExtensionScreen::OnInstallExtensionsButtonClicked() {

@@ -31,6 +31,7 @@
 #include "qdependent/core_connector.h"
 #include "resources/branch_resources.h"
 #include "tests/branch/rich_text.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/simulated_browser.h"
 #include "tests/support/test_server.h"
 #include "tests/support/web_browser_double.h"
@@ -325,23 +326,32 @@ TEST_F(InstallExtensionScreenTest, SettlesOnTheMainBrowserElseYandexElseChrome) 
 }
 
 // A chosen Yandex Browser too old for a configuration that makes the update mandatory:
-// the failed strip and "Обновить", which opens the update address in that browser; the
-// install button stays as the main-browser answer left it.
+// the failed strip and "Обновить", which opens the update address in that browser (the
+// fallback host as an https address when the configuration names none); the install
+// button stays as the main-browser answer left it.
 TEST_F(InstallExtensionScreenTest, AnOutdatedBrowserOffersItsUpdate) {
     const std::string yandex =
         R"({"name": "Yandex", "minimumRequiredVersion": "30.0", "mandatoryDelivery": true,
             "directDownloadUrl": "https://browser.example/update?from=24"})";
+    const std::string yandexWithoutAddress =
+        R"({"name": "Yandex", "minimumRequiredVersion": "30.0", "mandatoryDelivery": true})";
     struct Case {
         const char* what;
         std::string configuration;
         bool extensionsOffered;
+        const char* opened;
     };
     const Case cases[] = {
-        {"no main browser", R"({"webBrowsers": [)" + yandex + "]}", true},
+        {"no main browser", R"({"webBrowsers": [)" + yandex + "]}", true,
+         "https://browser.example/update?from=24"},
         {"a main browser that is missing",
          R"({"webBrowsers": [)" + yandex + R"(, {"name": "Google Chrome", "mainBrowser": true}]})",
-         false},
+         false, "https://browser.example/update?from=24"},
+        {"no update address", R"({"webBrowsers": [)" + yandexWithoutAddress + "]}", true,
+         "https://browser.fallback.example"},
     };
+    const TestSupport::ScopedVariable fallback("VARNEX_BROWSER_FALLBACK_HOST",
+                                               "browser.fallback.example");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LoadConfiguration(c.configuration);
@@ -358,7 +368,7 @@ TEST_F(InstallExtensionScreenTest, AnOutdatedBrowserOffersItsUpdate) {
                   c.extensionsOffered);
         EXPECT_THAT(browser->opened, IsEmpty());
         Find<QPushButton>(screen, "browserUpdateButton").click();
-        EXPECT_THAT(browser->opened, ElementsAre("https://browser.example/update?from=24"));
+        EXPECT_THAT(browser->opened, ElementsAre(c.opened));
     }
 }
 
