@@ -23,44 +23,20 @@
 #include "branch/button.h"
 #include "branch/navigation_bar.h"
 #include "branch/top_bar.h"
+#include "tests/branch/form_reading.h"
 
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::Declarations;
+using BranchTests::Find;
+using BranchTests::OwnMethods;
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
-
-template <class Widget>
-Widget& Find(const QObject& parent, const char* name) {
-    Widget* widget = parent.findChild<Widget*>(QString::fromLatin1(name));
-    if (!widget) throw std::runtime_error(std::string("no ") + name);
-    return *widget;
-}
 
 void Show(QWidget& widget) {
     widget.show();
     if (!QTest::qWaitForWindowExposed(&widget)) throw std::runtime_error("bar not shown");
-}
-
-// The class's own signals and slots, in the order of its meta-object.
-std::vector<std::string> OwnMethods(const QMetaObject& meta) {
-    std::vector<std::string> methods;
-    for (int index = meta.methodOffset(); index < meta.methodCount(); ++index) {
-        const QMetaMethod method = meta.method(index);
-        const char* kind = method.methodType() == QMetaMethod::Signal ? "signal " : "slot ";
-        methods.push_back(kind + method.methodSignature().toStdString());
-    }
-    return methods;
-}
-
-// A style sheet's declarations, so that its spelling across lines does not matter.
-std::vector<std::string> Declarations(const QString& styleSheet) {
-    std::vector<std::string> declarations;
-    for (const QString& part : styleSheet.split(';', Qt::SkipEmptyParts)) {
-        const QString declaration = part.simplified();
-        if (!declaration.isEmpty()) declarations.push_back(declaration.toStdString());
-    }
-    return declarations;
 }
 
 // The lines a rich text shows.
@@ -364,11 +340,7 @@ TEST(NavigationBarTest, SignalsThenSlotsInTheirFixedOrder) {
 // ---- Navigation bar form ----
 
 TEST(NavigationBarFormTest, WidgetsAndLayoutsByName) {
-    struct Case {
-        const char* name;
-        const char* kind;
-    };
-    const Case cases[] = {
+    const std::vector<BranchTests::NamedObject> objects = {
         {"NavigationBarLayout", "QVBoxLayout"},
         {"navigationBarFrame", "QFrame"},
         {"navigationFrameLayout", "QVBoxLayout"},
@@ -396,21 +368,11 @@ TEST(NavigationBarFormTest, WidgetsAndLayoutsByName) {
     };
     NavigationBar bar;
     EXPECT_EQ(bar.objectName(), "NavigationBar");
-    for (const Case& c : cases) {
-        const QObject* child = bar.findChild<QObject*>(c.name);
-        ASSERT_NE(child, nullptr) << c.name;
-        EXPECT_TRUE(child->inherits(c.kind))
-            << c.name << " is a " << child->metaObject()->className();
-    }
+    BranchTests::ExpectObjects(bar, objects);
     for (const char* name : ActionButtons) {
         EXPECT_NE(dynamic_cast<Button*>(&Find<QPushButton>(bar, name)), nullptr) << name;
     }
-    for (const QFrame* frame : bar.findChildren<QFrame*>()) {
-        if (qstrcmp(frame->metaObject()->className(), "QFrame") != 0) continue;
-        SCOPED_TRACE(frame->objectName().toStdString());
-        EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel);
-        EXPECT_EQ(frame->frameShadow(), QFrame::Raised);
-    }
+    BranchTests::ExpectFramesRaised(bar);
 }
 
 TEST(NavigationBarFormTest, DesignSizeAndTheBrandedLook) {

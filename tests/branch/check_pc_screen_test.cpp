@@ -25,6 +25,7 @@
 #include "core/app_context.h"
 #include "core/worker.h"
 #include "qdependent/core_connector.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/rich_text.h"
 #include "tests/branch/status_rows.h"
 #include "tests/support/test_server.h"
@@ -182,11 +183,7 @@ private:
 };
 
 TEST(CheckPCScreenLookTest, FormByNameWaitingForTheInternet) {
-    struct Case {
-        const char* name;
-        const char* kind;
-    };
-    const Case cases[] = {
+    const std::vector<BranchTests::NamedObject> objects = {
         {"verticalLayout", "QVBoxLayout"},
         {"checkComputerFrame", "QFrame"},
         {"verticalLayout_2", "QVBoxLayout"},
@@ -197,12 +194,7 @@ TEST(CheckPCScreenLookTest, FormByNameWaitingForTheInternet) {
     EXPECT_EQ(screen.objectName(), "CheckPCScreen");
     EXPECT_EQ(screen.size(), QSize(649, 392));
     EXPECT_EQ(screen.focusPolicy(), Qt::NoFocus);
-    for (const Case& c : cases) {
-        const QObject* child = screen.findChild<QObject*>(c.name);
-        ASSERT_NE(child, nullptr) << c.name;
-        EXPECT_TRUE(child->inherits(c.kind))
-            << c.name << " is a " << child->metaObject()->className();
-    }
+    BranchTests::ExpectObjects(screen, objects);
     EXPECT_EQ(screen.findChild<QFrame*>("checkComputerFrame")->layout()->spacing(), 32);
     EXPECT_EQ(Statuses(screen).sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(Description(screen), CheckingText);

@@ -38,6 +38,8 @@
 #include "core/worker.h"
 #include "qdependent/core_connector.h"
 #include "resources/branch_resources.h"
+#include "tests/branch/chosen_browser.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/rich_text.h"
 #include "tests/branch/status_rows.h"
 #include "tests/support/log_capture.h"
@@ -49,6 +51,7 @@
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::Find;
 using BranchTests::PlainText;
 using QDependent::CoreConnector;
 using testing::ElementsAre;
@@ -79,13 +82,6 @@ const char* const StartWhere =
     "Varnex::Branch::ConfigureComputerScreen::OnStartConfigButtonClicked";
 const char* const ManualWhere =
     "Varnex::Branch::ConfigureComputerScreen::OnConfigManuallyButtonClicked";
-
-template <class Widget = QWidget>
-Widget& Find(const QWidget& screen, const char* name) {
-    Widget* widget = screen.findChild<Widget*>(name);
-    if (!widget) throw std::runtime_error(std::string("no ") + name);
-    return *widget;
-}
 
 std::string Description(const QWidget& screen) {
     return PlainText(Find<QLabel>(screen, "descriptionLabel").text());
@@ -253,11 +249,7 @@ private:
 };
 
 TEST(ConfigureComputerScreenFormTest, FormByName) {
-    struct Case {
-        const char* name;
-        const char* kind;
-    };
-    const Case cases[] = {
+    const std::vector<BranchTests::NamedObject> objects = {
         {"verticalLayout", "QVBoxLayout"},
         {"configureComputerScreenFrame", "QFrame"},
         {"verticalLayout_2", "QVBoxLayout"},
@@ -284,17 +276,8 @@ TEST(ConfigureComputerScreenFormTest, FormByName) {
     const ConfigureComputerScreen screen;
     EXPECT_EQ(screen.objectName(), "ConfigureComputerScreen");
     EXPECT_EQ(screen.size(), QSize(603, 456));
-    for (const Case& c : cases) {
-        const QObject* child = screen.findChild<QObject*>(c.name);
-        ASSERT_NE(child, nullptr) << c.name;
-        EXPECT_TRUE(child->inherits(c.kind))
-            << c.name << " is a " << child->metaObject()->className();
-    }
-    for (const QFrame* frame : screen.findChildren<QFrame*>()) {
-        if (qstrcmp(frame->metaObject()->className(), "QFrame") != 0) continue;
-        EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel) << frame->objectName().toStdString();
-        EXPECT_EQ(frame->frameShadow(), QFrame::Raised) << frame->objectName().toStdString();
-    }
+    BranchTests::ExpectObjects(screen, objects);
+    BranchTests::ExpectFramesRaised(screen);
     for (const char* name :
          {"startConfigureButton", "restartConfigureButton", "configureManuallyButton"}) {
         EXPECT_NE(dynamic_cast<const Button*>(&Find<QPushButton>(screen, name)), nullptr) << name;
@@ -675,8 +658,7 @@ TEST_F(ConfigureComputerScreenTest, ManualConfigurationOpensTheConfigurationsPag
                       std::string(R"(, "manuallyConfigurationUrl": ")") + page + "\"");
     const auto browser = std::make_shared<TestSupport::WebBrowserDouble>(
         Core::WebBrowser::Type::GoogleChrome, Core::VersionNumbers{120});
-    const std::shared_ptr<Core::WebBrowser> previous = Core::AppContext::Instance().ChosenBrowser();
-    Core::AppContext::Instance().SetChosenBrowser(browser);
+    const BranchTests::ChosenBrowser chosen(browser);
     ConfigureComputerScreen screen;
     Attach(screen);
     screen.OnStartConfigButtonClicked();
@@ -685,7 +667,6 @@ TEST_F(ConfigureComputerScreenTest, ManualConfigurationOpensTheConfigurationsPag
     manual.click();
     manual.click();
     WaitForWorker();
-    Core::AppContext::Instance().SetChosenBrowser(previous);
     EXPECT_THAT(browser->opened, ElementsAre(page, page));
     EXPECT_THAT(ShownButtons(screen),
                 ElementsAre("restartConfigureButton", "configureManuallyButton"));

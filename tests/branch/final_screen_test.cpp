@@ -17,6 +17,7 @@
 
 #include "branch/button.h"
 #include "tests/branch/chosen_browser.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/rich_text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
@@ -26,24 +27,14 @@ namespace Varnex::Branch {
 namespace {
 
 using BranchTests::ChosenBrowser;
+using BranchTests::Find;
 using BranchTests::PlainText;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using Type = Core::WebBrowser::Type;
 
-template <class Widget>
-Widget& Find(const QWidget& screen, const char* name) {
-    Widget* widget = screen.findChild<Widget*>(name);
-    if (!widget) throw std::runtime_error(std::string("no ") + name);
-    return *widget;
-}
-
 TEST(FinalScreenTest, FormByName) {
-    struct Case {
-        const char* name;
-        const char* kind;
-    };
-    const Case cases[] = {
+    const std::vector<BranchTests::NamedObject> objects = {
         {"verticalLayout_2", "QVBoxLayout"},   {"finalScreenFrame", "QFrame"},
         {"verticalLayout", "QVBoxLayout"},     {"descriptionFrame", "QFrame"},
         {"horizontalLayout_2", "QHBoxLayout"}, {"roundSuccessLabel", "QLabel"},
@@ -54,12 +45,7 @@ TEST(FinalScreenTest, FormByName) {
     const FinalScreen screen;
     EXPECT_EQ(screen.objectName(), "FinalScreen");
     EXPECT_EQ(screen.size(), QSize(701, 465));
-    for (const Case& c : cases) {
-        const QObject* child = screen.findChild<QObject*>(c.name);
-        ASSERT_NE(child, nullptr) << c.name;
-        EXPECT_TRUE(child->inherits(c.kind))
-            << c.name << " is a " << child->metaObject()->className();
-    }
+    BranchTests::ExpectObjects(screen, objects);
     EXPECT_EQ(Find<QFrame>(screen, "finalScreenFrame").layout()->spacing(), 32);
     EXPECT_EQ(Find<QFrame>(screen, "descriptionFrame").layout()->spacing(), 13);
     EXPECT_EQ(Find<QFrame>(screen, "buttonsFrame").layout()->spacing(), 10);

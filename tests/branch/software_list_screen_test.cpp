@@ -12,26 +12,17 @@
 #include <string>
 
 #include "resources/branch_resources.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/rich_text.h"
 
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::Find;
 using BranchTests::PlainText;
 
-template <class Widget = QWidget>
-Widget& Find(const QWidget& screen, const char* name) {
-    Widget* widget = screen.findChild<Widget*>(name);
-    if (!widget) throw std::runtime_error(std::string("no ") + name);
-    return *widget;
-}
-
 TEST(SoftwareListScreenTest, FormByName) {
-    struct Case {
-        const char* name;
-        const char* kind;
-    };
-    const Case cases[] = {
+    const std::vector<BranchTests::NamedObject> objects = {
         {"verticalLayout", "QVBoxLayout"},
         {"mainFrame", "QFrame"},
         {"verticalLayout_2", "QVBoxLayout"},
@@ -61,17 +52,8 @@ TEST(SoftwareListScreenTest, FormByName) {
     EXPECT_EQ(screen.objectName(), "SoftwareListScreen");
     const QMetaObject& meta = SoftwareListScreen::staticMetaObject;
     EXPECT_EQ(meta.methodCount(), meta.methodOffset());
-    for (const Case& c : cases) {
-        const QObject* child = screen.findChild<QObject*>(c.name);
-        ASSERT_NE(child, nullptr) << c.name;
-        EXPECT_TRUE(child->inherits(c.kind))
-            << c.name << " is a " << child->metaObject()->className();
-    }
-    for (const QFrame* frame : screen.findChildren<QFrame*>()) {
-        if (qstrcmp(frame->metaObject()->className(), "QFrame") != 0) continue;
-        EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel) << frame->objectName().toStdString();
-        EXPECT_EQ(frame->frameShadow(), QFrame::Raised) << frame->objectName().toStdString();
-    }
+    BranchTests::ExpectObjects(screen, objects);
+    BranchTests::ExpectFramesRaised(screen);
     const auto& scrollArea = Find<QScrollArea>(screen, "scrollArea");
     EXPECT_TRUE(scrollArea.widgetResizable());
     EXPECT_EQ(scrollArea.widget()->objectName(), "scrollAreaWidgetContents");

@@ -12,26 +12,17 @@
 #include <string>
 
 #include "branch/button.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/rich_text.h"
 
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::Find;
 using BranchTests::PlainText;
 
-template <class Widget>
-Widget& Find(const QWidget& screen, const char* name) {
-    Widget* widget = screen.findChild<Widget*>(name);
-    if (!widget) throw std::runtime_error(std::string("no ") + name);
-    return *widget;
-}
-
 TEST(WelcomeScreenTest, FormByName) {
-    struct Case {
-        const char* name;
-        const char* kind;
-    };
-    const Case cases[] = {
+    const std::vector<BranchTests::NamedObject> objects = {
         {"verticalLayout", "QVBoxLayout"},   {"mainFrame", "QFrame"},
         {"verticalLayout_4", "QVBoxLayout"}, {"descriptionFrame", "QFrame"},
         {"verticalLayout_2", "QVBoxLayout"}, {"titleLabel", "QLabel"},
@@ -42,12 +33,7 @@ TEST(WelcomeScreenTest, FormByName) {
     EXPECT_EQ(screen.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(screen.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(screen.sizePolicy().verticalPolicy(), QSizePolicy::Maximum);
-    for (const Case& c : cases) {
-        const QObject* child = screen.findChild<QObject*>(c.name);
-        ASSERT_NE(child, nullptr) << c.name;
-        EXPECT_TRUE(child->inherits(c.kind))
-            << c.name << " is a " << child->metaObject()->className();
-    }
+    BranchTests::ExpectObjects(screen, objects);
     EXPECT_NE(dynamic_cast<Button*>(&Find<QPushButton>(screen, "startButton")), nullptr);
     EXPECT_EQ(Find<QFrame>(screen, "mainFrame").layout()->spacing(), 40);
     EXPECT_EQ(Find<QFrame>(screen, "descriptionFrame").layout()->spacing(), 22);
