@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "branch/package_group_rows.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
 #include "ui_check_pc_screen.h"
@@ -13,12 +14,7 @@ namespace {
 
 using QDependent::CoreConnector;
 
-// Long enough for the loader to be seen even when a result comes at once.
-constexpr int ResultDelayMs = 300;
-
 const QString InternetRow = QStringLiteral("соединение с интернетом");
-const QString BcoRow = QStringLiteral("Инфотекс Интернет Траст");
-const QString CryptoProRow = QStringLiteral("КриптоПро");
 
 const QString NoConnectionText = QStringLiteral(
     "<html><head/><body><p style=\"line-height:24px;\">"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "branch/button.h"
+#include "branch/package_group_rows.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
 #include "core/app_context.h"
@@ -18,11 +19,6 @@ namespace {
 
 using QDependent::CoreConnector;
 
-// Long enough for the loader to be seen even when a result comes at once.
-constexpr int ResultDelayMs = 300;
-
-const QString CryptoProRow = QStringLiteral("КриптоПро");
-const QString BcoRow = QStringLiteral("Инфотекс Интернет Траст");
 const QString CertsRow = QStringLiteral("Сертификаты Национального удостоверяющего центра");
 
 const QString WaitingText = QStringLiteral(

@@ -19,12 +19,15 @@
 #include "core/app_context.h"
 #include "core/factory.h"
 #include "resources/branch_resources.h"
+#include "tests/branch/chosen_browser.h"
+#include "tests/branch/form_reading.h"
 #include "tests/support/scoped_maker.h"
 #include "tests/support/simulated_browser.h"
 
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::ChosenKind;
 using Kind = Core::WebBrowser::Type;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -78,11 +81,6 @@ std::vector<std::string> TileStyles(const QWidget& screen) {
                              : "other");
     }
     return styles;
-}
-
-Kind ChosenKind() {
-    const auto chosen = Core::AppContext::Instance().ChosenBrowser();
-    return chosen ? chosen->GetType() : Kind::None;
 }
 
 class BrowserSelectionScreenTest : public testing::Test {

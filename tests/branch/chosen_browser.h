@@ -1,4 +1,5 @@
-// Sets the application's chosen browser for one test and puts the previous one back.
+// The application's chosen browser in tests: set for one test and put back afterwards, and
+// read as its kind.
 #pragma once
 
 #include <memory>
@@ -22,5 +23,11 @@ public:
 private:
     std::shared_ptr<Core::WebBrowser> previous_;
 };
+
+// The kind of the chosen browser, None when there is none.
+inline Core::WebBrowser::Type ChosenKind() {
+    const auto chosen = Core::AppContext::Instance().ChosenBrowser();
+    return chosen ? chosen->GetType() : Core::WebBrowser::Type::None;
+}
 
 }  // namespace Varnex::BranchTests

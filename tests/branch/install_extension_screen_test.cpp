@@ -30,6 +30,8 @@
 #include "core/worker.h"
 #include "qdependent/core_connector.h"
 #include "resources/branch_resources.h"
+#include "tests/branch/chosen_browser.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/rich_text.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/simulated_browser.h"
@@ -40,6 +42,10 @@
 namespace Varnex::Branch {
 namespace {
 
+using BranchTests::ChosenKind;
+using BranchTests::Declarations;
+using BranchTests::Find;
+using BranchTests::OwnMethods;
 using BranchTests::PlainText;
 using Kind = Core::WebBrowser::Type;
 using QDependent::CoreConnector;
@@ -50,13 +56,6 @@ using TestSupport::TestServer;
 using TestSupport::WebBrowserDouble;
 
 const char* const MissingText = "Установите Яндекс браузер";
-
-template <class Widget>
-Widget& Find(const QWidget& screen, const char* name) {
-    Widget* widget = screen.findChild<Widget*>(name);
-    if (!widget) throw std::runtime_error(std::string("no ") + name);
-    return *widget;
-}
 
 bool Hidden(const QWidget& screen, const char* name) {
     return Find<QWidget>(screen, name).isHidden();
@@ -82,11 +81,6 @@ std::string BrowserIcon(const QWidget& screen) {
 std::string BrowserName(const QWidget& screen) {
     return Find<QLabel>(screen, "browserNameLabel").text().toStdString();
 }
-Kind ChosenKind() {
-    const auto chosen = Core::AppContext::Instance().ChosenBrowser();
-    return chosen ? chosen->GetType() : Kind::None;
-}
-
 // A browser of the machine, bound to `kind`; the test fails when it cannot be bound.
 std::shared_ptr<Core::WebBrowser> MachineBrowser(Kind kind) {
     std::shared_ptr<Core::WebBrowser> browser = Core::Factory<Core::WebBrowser>::Make();
@@ -455,26 +449,6 @@ TEST_F(InstallExtensionScreenTest, ChangeAsksForTheSelectionWithAConnector) {
 }
 
 // ---- The form ----
-
-std::vector<std::string> OwnMethods(const QMetaObject& meta) {
-    std::vector<std::string> methods;
-    for (int index = meta.methodOffset(); index < meta.methodCount(); ++index) {
-        const QMetaMethod method = meta.method(index);
-        const char* kind = method.methodType() == QMetaMethod::Signal ? "signal " : "slot ";
-        methods.push_back(kind + method.methodSignature().toStdString());
-    }
-    return methods;
-}
-
-// A style sheet's declarations, so that its spelling across lines does not matter.
-std::vector<std::string> Declarations(const QString& styleSheet) {
-    std::vector<std::string> declarations;
-    for (const QString& part : styleSheet.split(';', Qt::SkipEmptyParts)) {
-        const QString declaration = part.simplified();
-        if (!declaration.isEmpty()) declarations.push_back(declaration.toStdString());
-    }
-    return declarations;
-}
 
 std::string ButtonLook(int look) {
     Button reference;
