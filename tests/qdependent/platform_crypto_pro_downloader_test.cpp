@@ -18,8 +18,10 @@
 #include "core/text.h"
 #include "crypto/cert.h"
 #include "crypto/system_manager.h"
+#include "platform/root_certificate.h"
 #include "tests/qdependent/form_answer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
 
 namespace Varnex::Platform {
@@ -57,9 +59,9 @@ protected:
         std::filesystem::remove_all(user_);
     }
 
-    Result Download(const std::string& query) {
+    Result Download(const std::string& query, bool secure = false) {
         CryptoProDownloader::Request request;
-        request.httpUrl = server_.VendorUrl(query);
+        request.httpUrl = server_.VendorUrl(query, secure);
         request.productName = "csp";
         request.destination = destination_;
         return AnsweringTheForm([request] { return CryptoProDownloader().Download(request); },
@@ -154,6 +156,27 @@ TEST_F(VerifiedDownloadTest, AFailedExchangeWritesNoHashTool) {
     EXPECT_EQ(Download("status=500").code, 1);
     EXPECT_FALSE(std::filesystem::exists(CryptoProDownloader::VerifierPath()));
     EXPECT_THAT(Verifications(log.Lines()), IsEmpty());
+}
+
+// Over HTTPS the exchange trusts what the machine trusts, as Qt on Windows does: the
+// server's authority is no root of the host's, only of the machine's once it is added.
+TEST_F(VerifiedDownloadTest, HttpsReachesTheVendorOnceTheMachineTrustsItsAuthority) {
+    TestSupport::RegistryStaging staging;
+    staging.DeleteKeyLater(
+        HKEY_LOCAL_MACHINE,
+        "SOFTWARE\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\" + server_.CaThumbprint());
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        if (trusted) {
+            ASSERT_FALSE(AddMachineRootCertificate(server_.CaDer()));
+        }
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Download("number=5", true).code, trusted ? 0 : 1);
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "ERROR OnCSPDownloaded: failed: QNetworkReply error: 6"),
+                  trusted ? 0 : 1);
+    }
 }
 
 TEST_F(VerifiedDownloadTest, ACryptoProviderPackageDownloadsAndVerifiesThroughTheVendor) {
