@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@
 #include "platform/root_certificate.h"
 #include "tests/qdependent/form_answer.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
+#include "winapi/windows_api.h"
 
 namespace Varnex::Platform {
 namespace {
@@ -158,21 +159,37 @@ TEST_F(VerifiedDownloadTest, AFailedExchangeWritesNoHashTool) {
     EXPECT_THAT(Verifications(log.Lines()), IsEmpty());
 }
 
+// The server's authority in the machine's "Root" store for one test (the machine of the
+// test program, where the data folder lies), taken away at its end.
+class TrustedForTheTest {
+public:
+    explicit TrustedForTheTest(const std::string& der) : failure_(AddMachineRootCertificate(der)) {}
+    ~TrustedForTheTest() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str()); }
+    TrustedForTheTest(const TrustedForTheTest&) = delete;
+    TrustedForTheTest& operator=(const TrustedForTheTest&) = delete;
+
+    bool Added() const { return !failure_; }
+
+private:
+    const CallFailure failure_;
+    const std::string key_ = "SOFTWARE\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\" +
+                             TestServer::Get().CaThumbprint();
+};
+
 // Over HTTPS the exchange trusts what the machine trusts, as Qt on Windows does: the
 // server's authority is no root of the host's, only of the machine's once it is added.
 TEST_F(VerifiedDownloadTest, HttpsReachesTheVendorOnceTheMachineTrustsItsAuthority) {
-    TestSupport::RegistryStaging staging;
-    staging.DeleteKeyLater(
-        HKEY_LOCAL_MACHINE,
-        "SOFTWARE\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\" + server_.CaThumbprint());
+    std::optional<TrustedForTheTest> authority;
     for (const bool trusted : {false, true}) {
         SCOPED_TRACE(trusted ? "trusted" : "not trusted");
         if (trusted) {
-            ASSERT_FALSE(AddMachineRootCertificate(server_.CaDer()));
+            authority.emplace(server_.CaDer());
+            ASSERT_TRUE(authority->Added());
         }
         TestSupport::LogCapture log;
-        EXPECT_EQ(Download("number=5", true).code, trusted ? 0 : 1);
+        const int code = Download("number=5", true).code;
         const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(code, trusted ? 0 : 1);
         EXPECT_EQ(std::count(lines.begin(), lines.end(),
                              "ERROR OnCSPDownloaded: failed: QNetworkReply error: 6"),
                   trusted ? 0 : 1);
