@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace Varnex::Platform {
 
@@ -18,5 +19,9 @@ struct CallFailure {
 // Adds a DER-encoded certificate to the local machine's "ROOT" store, replacing the same
 // certificate when it is there already.
 CallFailure AddMachineRootCertificate(std::string_view der);
+
+// The DER encodings of the certificates in the local machine's and the current user's
+// "ROOT" stores, the roots Windows trusts; a store that cannot be opened adds none.
+std::vector<std::string> TrustedRootCertificates();
 
 }  // namespace Varnex::Platform

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -139,8 +140,14 @@ CryptoProDownloader::Result CryptoProDownloader::DownloadDistribution(const Requ
     }
     OnCryptoProRequest(request.productName, user);
 
-    const QUrl url(QString::fromStdString(request.httpUrl), QUrl::TolerantMode);
-    QNetworkReply* reply = manager.post(QNetworkRequest(url), body.get());
+    QNetworkRequest post(QUrl(QString::fromStdString(request.httpUrl), QUrl::TolerantMode));
+    const QList<QSslCertificate> roots = TrustedRoots();
+    if (!roots.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + roots);
+        post.setSslConfiguration(ssl);
+    }
+    QNetworkReply* reply = manager.post(post, body.get());
     destination = request.destination;
 
     Result result;

@@ -3,6 +3,8 @@
 // and its body, the distribution, written to the destination.
 #pragma once
 
+#include <QList>
+#include <QSslCertificate>
 #include <QtGlobal>
 #include <filesystem>
 #include <optional>
@@ -37,6 +39,9 @@ public:
     static std::optional<int> DownloadPercent(qint64 received, qint64 total);
 
 protected:
+    // Roots to trust for the exchange besides the system's certificate authorities.
+    virtual QList<QSslCertificate> TrustedRoots() const { return {}; }
+
     std::filesystem::path destination;
 };
 

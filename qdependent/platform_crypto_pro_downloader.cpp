@@ -47,6 +47,15 @@ CryptoProDownloader::Result CryptoProDownloader::Download(const Request& request
     return result;
 }
 
+QList<QSslCertificate> CryptoProDownloader::TrustedRoots() const {
+    QList<QSslCertificate> roots;
+    for (const std::string& der : TrustedRootCertificates()) {
+        const QSslCertificate root(QByteArray(der.data(), static_cast<int>(der.size())), QSsl::Der);
+        if (!root.isNull()) roots.append(root);
+    }
+    return roots;
+}
+
 void CryptoProDownloader::SetupCSPCert() {
     constexpr const char* Where = "Varnex::Platform::CryptoProDownloader::SetupCSPCert";
     InitVendorResources();

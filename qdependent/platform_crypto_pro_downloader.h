@@ -1,7 +1,7 @@
 // The Windows side of the vendor exchange: the vendor's root certificate is trusted before
-// the exchange, and the distribution it brings is checked with the vendor's hash tool.
-// It derives from the Qt bridge's exchange, so it lives beside it; it reaches Windows only
-// through the platform layer.
+// the exchange, which trusts the machine's roots, and the distribution it brings is checked with
+// the vendor's hash tool. It derives from the Qt bridge's exchange, so it lives beside it; it
+// reaches Windows only through the platform layer.
 #pragma once
 
 #include <filesystem>
@@ -26,6 +26,11 @@ public:
                        const std::string& alg);
 
     static std::filesystem::path VerifierPath();
+
+protected:
+    // The machine's and the user's trusted roots, which Qt on Windows trusts too, and the
+    // stand-in's machine keeps apart from the host's authorities.
+    QList<QSslCertificate> TrustedRoots() const override;
 };
 
 }  // namespace Varnex::Platform

@@ -406,7 +406,8 @@ protected:
         std::ofstream(folder / "x.dll") << "x";
     }
 
-    // Each screen the tool reported, by its label, after checking its picture.
+    // Each screen the tool reported, by its label, after checking its picture; the run's
+    // log, the last line, must be a file of the machine's.
     std::vector<std::string> Walk(const std::string& configUrl) {
         QProcess tool;
         tool.setProcessEnvironment(Environment(configUrl));
@@ -419,6 +420,12 @@ protected:
         for (const QString& line : QString(tool.readAllStandardOutput()).split('\n')) {
             const int colon = line.indexOf(": ");
             if (colon < 0) continue;
+            if (line.startsWith("log: ")) {
+                const std::string log = line.mid(colon + 2).toStdString();
+                EXPECT_EQ(log.rfind(machine_.Utf8(), 0), 0u) << log;
+                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(log))) << log;
+                continue;
+            }
             labels.push_back(line.left(colon).toStdString());
             const QImage picture(line.mid(colon + 2));
             if (labels.back() != "registration-form") {

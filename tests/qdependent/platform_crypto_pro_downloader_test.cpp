@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "core/text.h"
 #include "crypto/cert.h"
 #include "crypto/system_manager.h"
+#include "platform/root_certificate.h"
 #include "tests/qdependent/form_answer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_server.h"
+#include "winapi/windows_api.h"
 
 namespace Varnex::Platform {
 namespace {
@@ -57,9 +60,9 @@ protected:
         std::filesystem::remove_all(user_);
     }
 
-    Result Download(const std::string& query) {
+    Result Download(const std::string& query, bool secure = false) {
         CryptoProDownloader::Request request;
-        request.httpUrl = server_.VendorUrl(query);
+        request.httpUrl = server_.VendorUrl(query, secure);
         request.productName = "csp";
         request.destination = destination_;
         return AnsweringTheForm([request] { return CryptoProDownloader().Download(request); },
@@ -154,6 +157,43 @@ TEST_F(VerifiedDownloadTest, AFailedExchangeWritesNoHashTool) {
     EXPECT_EQ(Download("status=500").code, 1);
     EXPECT_FALSE(std::filesystem::exists(CryptoProDownloader::VerifierPath()));
     EXPECT_THAT(Verifications(log.Lines()), IsEmpty());
+}
+
+// The server's authority in the machine's "Root" store for one test (the machine of the
+// test program, where the data folder lies), taken away at its end.
+class TrustedForTheTest {
+public:
+    explicit TrustedForTheTest(const std::string& der) : failure_(AddMachineRootCertificate(der)) {}
+    ~TrustedForTheTest() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str()); }
+    TrustedForTheTest(const TrustedForTheTest&) = delete;
+    TrustedForTheTest& operator=(const TrustedForTheTest&) = delete;
+
+    bool Added() const { return !failure_; }
+
+private:
+    const CallFailure failure_;
+    const std::string key_ = "SOFTWARE\\Microsoft\\SystemCertificates\\ROOT\\Certificates\\" +
+                             TestServer::Get().CaThumbprint();
+};
+
+// Over HTTPS the exchange trusts what the machine trusts, as Qt on Windows does: the
+// server's authority is no root of the host's, only of the machine's once it is added.
+TEST_F(VerifiedDownloadTest, HttpsReachesTheVendorOnceTheMachineTrustsItsAuthority) {
+    std::optional<TrustedForTheTest> authority;
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        if (trusted) {
+            authority.emplace(server_.CaDer());
+            ASSERT_TRUE(authority->Added());
+        }
+        TestSupport::LogCapture log;
+        const int code = Download("number=5", true).code;
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(code, trusted ? 0 : 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "ERROR OnCSPDownloaded: failed: QNetworkReply error: 6"),
+                  trusted ? 0 : 1);
+    }
 }
 
 TEST_F(VerifiedDownloadTest, ACryptoProviderPackageDownloadsAndVerifiesThroughTheVendor) {

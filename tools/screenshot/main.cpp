@@ -9,8 +9,8 @@
 // comes, is filled in with a demo record); the extension screen, the browser selection
 // and back when the browser may be changed, installing the extension, the final screen.
 // It prints one line per screen ("<screen>: <file>", the check and the configuring with
-// their result) and exits 0 when the road ended where the wizard's state sent it, or 1
-// with the reason on standard error when a screen did not behave.
+// their result), then "log: <file>", the run's log, and exits 0 when the road ended where the
+// wizard's state sent it, or 1 with the reason on standard error when a screen did not behave.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -29,6 +29,7 @@
 #include "branch/final_screen.h"
 #include "branch/install_extension_screen.h"
 #include "branch/software_list_screen.h"
+#include "core/log.h"
 #include "qdependent/application.h"
 #include "qdependent/crypto_pro_form.h"
 
@@ -260,7 +261,9 @@ int main(int argc, char** argv) {
         if (application.Start()) return Fail("the wizard did not start");
         QWidget* window = MainWindow();
         if (!window) return Fail("the wizard shows no window");
-        return Walker(window, folder).Walk();
+        const int result = Walker(window, folder).Walk();
+        std::printf("log: %s\n", Varnex::Core::Log::FilePath().u8string().c_str());
+        return result;
     } catch (...) {
         return Fail("start-up failed");
     }
