@@ -184,6 +184,14 @@ CryptoProDownloader::Result CryptoProDownloader::OnCSPDownloaded(QNetworkReply* 
         return {};
     }
     OnCryptoProResponse(reply);
+    // Qt counts an answer of 3xx as no error, and does not follow it: its page is no
+    // distribution.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        const std::string detail = "HTTP status " + std::to_string(status);
+        Core::Log::WriteFailed(Tag, detail.c_str());
+        return {};
+    }
 
     Result result;
     ReadVendorHeaders(reply->rawHeaderPairs(), result);
