@@ -154,23 +154,20 @@ TEST_F(CertificateManagerTest, FailedDownloadsOpenNothing) {
     const auto broken = [this](const std::string& query) {
         return Url("leaf.der") + "?" + query + "&as=/leaf.der";
     };
-    const std::string failed = " " + Downloaded("leaf.der") + ": failed";
     const struct {
         const char* name;
         std::string url;
-        std::string line;  // what the download front says
+        std::string line;  // what the download front says; else that it failed for leaf.der
     } cases[] = {
         {"missing file", Url("missing.der"), ": failed"},
         {"an address ending in /", Url(""), "unsafe file name"},
-        {"an error status", broken("status=500"), broken("status=500") + failed},
-        {"a dropped connection", broken("drop=100"), broken("drop=100") + failed},
-        {"a body shorter than announced", broken("short=100"), broken("short=100") + failed},
-        {"a slow body, then dropped", broken("chunks=50,50&pause=300&drop=150"),
-         broken("chunks=50,50&pause=300&drop=150") + failed},
+        {"an error status", broken("status=500"), ""},
+        {"a dropped connection", broken("drop=100"), ""},
+        {"a body shorter than announced", broken("short=100"), ""},
+        {"a slow body, then dropped", broken("chunks=50,50&pause=300&drop=150"), ""},
         {"a server that no trusted authority signed", server_.UntrustedUrl("/files/certs/leaf.der"),
-         server_.UntrustedUrl("/files/certs/leaf.der") + failed},
-        {"a redirect from https to http", server_.Url("/redirect?to=" + Url("leaf.der"), true),
-         server_.Url("/redirect?to=" + Url("leaf.der"), true) + failed},
+         ""},
+        {"a redirect from https to http", server_.Url("/redirect?to=" + Url("leaf.der"), true), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +175,9 @@ TEST_F(CertificateManagerTest, FailedDownloadsOpenNothing) {
         EXPECT_EQ(Manager::AddCertToStore(c.url, StoreKind::UserPersonal),
                   ErrorCode::DownloadError);
         EXPECT_THAT(ManagerLines(log), IsEmpty());
-        EXPECT_THAT(log.Lines(), testing::Contains(HasSubstr(c.line)));
+        const std::string line =
+            c.line.empty() ? c.url + " " + Downloaded("leaf.der") + ": failed" : c.line;
+        EXPECT_THAT(log.Lines(), testing::Contains(HasSubstr(line)));
         EXPECT_EQ(Copies(StoreKind::UserPersonal), 0);
     }
 }
