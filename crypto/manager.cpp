@@ -41,6 +41,8 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+}  // namespace
+
 std::string Description(const Cert& cert) {
     return "cert: name " + Core::Quoted(Core::LogSafe(cert.name)) + ", issuer " +
            Core::Quoted(Core::LogSafe(cert.issuer)) + ", serialNb " + Core::Quoted(cert.serialNb) +
@@ -48,8 +50,6 @@ std::string Description(const Cert& cert) {
            Core::Quoted(cert.dateValidTo) + ", hasPrivateKey " +
            Core::Quoted(cert.hasPrivateKey ? "true" : "false");
 }
-
-}  // namespace
 
 ErrorCode Manager::AddCertToStore(const std::string& url, StoreKind kind) {
     const auto system = Core::Factory<SystemManager>::Make();

@@ -10,6 +10,9 @@
 
 namespace Varnex::Crypto {
 
+// The certificate as one log line shows it; its texts made safe for the log.
+std::string Description(const Cert& cert);
+
 class Manager {
 public:
     // Downloads the DER certificate at `url` into the Downloads folder and adds it to the

@@ -104,13 +104,7 @@ std::error_code RegistryKey::GetMultiString(const std::string& name,
     if (const std::error_code error = GetValue(name, RRF_RT_REG_MULTI_SZ, bytes, type)) {
         return error;
     }
-    if (type != REG_MULTI_SZ) return {};
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
-        if (end == start) break;
-        values.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
+    if (type == REG_MULTI_SZ) AppendMultiStrings(bytes, values);
     return {};
 }
 
@@ -156,6 +150,15 @@ std::vector<std::string> EnumSubKeys(HKEY hive, const std::string& path) {
     }
     Core::Log::Write(text, Core::Log::LogLevel::Trace);
     return names;
+}
+
+void AppendMultiStrings(std::string_view bytes, std::vector<std::string>& values) {
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\0', start), bytes.size());
+        if (end == start) break;
+        values.emplace_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 std::string ToCyrillicAnsi(std::string_view utf8) {

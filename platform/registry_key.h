@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::string HiveName(HKEY hive);
 // The names of a key's subkeys, in enumeration order, logged at TRACE; empty when the
 // key cannot be opened or listed.
 std::vector<std::string> EnumSubKeys(HKEY hive, const std::string& path);
+
+// Appends the strings of REG_MULTI_SZ data up to the first empty one (or the end of the
+// data, so a list without its final zeros still gives its strings).
+void AppendMultiStrings(std::string_view bytes, std::vector<std::string>& values);
 
 // UTF-8 as the Cyrillic code page (Windows-1251) for ASCII and the Russian letters only;
 // everything else is dropped.

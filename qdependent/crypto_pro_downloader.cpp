@@ -10,10 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -25,6 +22,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/worker.h"
+#include "qdependent/vendor_headers.h"
 
 namespace Varnex::QDependent {
 namespace {
@@ -47,31 +45,6 @@ std::array<std::pair<const char*, std::string_view>, 4> FormParts(const std::str
 
 bool Complete(const User& user) {
     return !user.fullName.empty() && !user.company.empty() && !user.email.empty();
-}
-
-std::string AsciiUpper(const QByteArray& text) {
-    std::string upper = text.toStdString();
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
-// A decimal integer at the start of the text, after white space and an optional sign.
-// Anything that is no such number, or does not fit 32 bits, reads as 0 with a warning.
-std::int32_t DistributionNumber(const QByteArray& value) {
-    const std::string text = value.toStdString();
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long number = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
-        Core::Log::Write(std::string(Tag) + ": DISTRIBUTION-NUMBER is no 32-bit number: " +
-                             Core::Quoted(Core::LogSafe(text)) + ", taken as 0",
-                         Core::Log::LogLevel::Warn);
-        return 0;
-    }
-    return static_cast<std::int32_t>(number);
 }
 
 // Ends the wait for the form when the worker stops: the form may never be answered then.
@@ -218,18 +191,17 @@ CryptoProDownloader::Result CryptoProDownloader::OnCSPDownloaded(QNetworkReply* 
         return {};
     }
     OnCryptoProResponse(reply);
+    // Qt counts an answer of 3xx as no error, and does not follow it: its page is no
+    // distribution.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        const std::string detail = "HTTP status " + std::to_string(status);
+        Core::Log::WriteFailed(Tag, detail.c_str());
+        return {};
+    }
 
     Result result;
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        const std::string upperName = AsciiUpper(name);
-        if (upperName == "DISTRIBUTION-NUMBER") {
-            result.distributionNumber = DistributionNumber(value);
-        } else if (upperName == "GOST") {
-            result.gost = value.toStdString();
-        } else if (upperName == "VERSION") {
-            result.version = value.toStdString();
-        }
-    }
+    ReadVendorHeaders(reply->rawHeaderPairs(), result);
 
     const QByteArray body = reply->readAll();
     if (body.isEmpty()) {

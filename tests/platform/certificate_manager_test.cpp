@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "core/app_context.h"
 #include "core/configuration.h"
@@ -140,13 +142,32 @@ TEST_F(CertificateManagerTest, WhatIsNoCertificateIsASystemError) {
 }
 
 TEST_F(CertificateManagerTest, FailedDownloadsOpenNothing) {
+#ifndef _WIN32
+    // This test's machine trusts the server's authority, so that its https address is
+    // refused only for the redirect.
+    ASSERT_EQ(std::system((std::string(VARNEX_CERT_TOOL) + " add HKLM Root '" +
+                           std::getenv("VARNEX_TEST_SERVER") + "/ca.der' >/dev/null")
+                              .c_str()),
+              0);
+#endif
+    // The manager names the file after the address's last "/": a query ends with one.
+    const auto broken = [this](const std::string& query) {
+        return Url("leaf.der") + "?" + query + "&as=/leaf.der";
+    };
     const struct {
         const char* name;
         std::string url;
-        const char* line;  // what the download front says
+        std::string line;  // what the download front says; else that it failed for leaf.der
     } cases[] = {
         {"missing file", Url("missing.der"), ": failed"},
         {"an address ending in /", Url(""), "unsafe file name"},
+        {"an error status", broken("status=500"), ""},
+        {"a dropped connection", broken("drop=100"), ""},
+        {"a body shorter than announced", broken("short=100"), ""},
+        {"a slow body, then dropped", broken("chunks=50,50&pause=300&drop=150"), ""},
+        {"a server that no trusted authority signed", server_.UntrustedUrl("/files/certs/leaf.der"),
+         ""},
+        {"a redirect from https to http", server_.Url("/redirect?to=" + Url("leaf.der"), true), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +175,10 @@ TEST_F(CertificateManagerTest, FailedDownloadsOpenNothing) {
         EXPECT_EQ(Manager::AddCertToStore(c.url, StoreKind::UserPersonal),
                   ErrorCode::DownloadError);
         EXPECT_THAT(ManagerLines(log), IsEmpty());
-        EXPECT_THAT(log.Lines(), testing::Contains(HasSubstr(c.line)));
+        const std::string line =
+            c.line.empty() ? c.url + " " + Downloaded("leaf.der") + ": failed" : c.line;
+        EXPECT_THAT(log.Lines(), testing::Contains(HasSubstr(line)));
+        EXPECT_EQ(Copies(StoreKind::UserPersonal), 0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/app_context.h"
 #include "core/text.h"
 #include "platform/package.h"
+#include "platform/registry_key.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
@@ -212,11 +213,39 @@ TEST_F(InstallingTest, OtherInstallersGoToWindowsInstallerWithoutDialogs) {
     EXPECT_EQ(installations, 4);
 }
 
+// Every way the installer's download can break: the download front names it failed, and
+// a good installer, signed and whole on the server, is neither run nor installed.
 TEST_F(InstallingTest, FailedDownloadRunsNothing) {
-    Platform::Package package = PackageFor(server_.Url("/files/installers/none.exe"), "none.exe");
-    TestSupport::LogCapture log;
-    EXPECT_EQ(package.Installing(nullptr), CoreStatus::DownloadFailed);
-    EXPECT_THAT(log.Lines(), Contains(Stage + "unsuccessful"));
+    // This test's machine trusts the server's authority, so that its https address is
+    // refused only for what follows.
+    RunTool(std::string(VARNEX_CERT_TOOL) + " add HKLM Root '" + std::getenv("VARNEX_TEST_SERVER") +
+            "/ca.der'");
+    const std::string url = Serve("sweep.exe", Script(Registers()));
+    const std::string path = "/files/installers/sweep.exe";
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"a missing file", server_.Url("/files/installers/none.exe")},
+        {"an error status", url + "?status=500"},
+        {"a dropped connection", url + "?drop=100"},
+        {"a body shorter than announced", url + "?short=100"},
+        {"a slow body, then dropped", url + "?chunks=50,50&pause=300&drop=150"},
+        {"a server that no trusted authority signed", server_.UntrustedUrl(path)},
+        {"a redirect from https to http", server_.Url("/redirect?to=" + url, true)},
+    };
+    const std::string downloaded = Core::PathText(downloads_.Host() / "sweep.exe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::Package package = PackageFor(c.url, "sweep.exe");
+        TestSupport::LogCapture log;
+        EXPECT_EQ(package.Installing(nullptr), CoreStatus::DownloadFailed);
+        EXPECT_FALSE(fs::exists(Marker("ran")));
+        EXPECT_EQ(Platform::UninstallDisplayVersion(Name), "");
+        EXPECT_THAT(log.Lines(), Contains("TRACE Varnex::Core::DirectDownloader::DownloadFile " +
+                                          c.url + " " + downloaded + ": failed"));
+        EXPECT_THAT(log.Lines(), Contains(Stage + "unsuccessful"));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -135,6 +136,54 @@ TEST_F(CoreConnectorTest, WithoutAConfigurationEverythingIsNegative) {
     EXPECT_THAT(signals_, ElementsAre("CfgDownloaded", "CryptoProChecked 0", "BCOChecked 0",
                                       "FoundMainBrowser 0", "BrowserChecked \"\""));
     EXPECT_EQ(connector_->GetConfiguration(), nullptr);
+}
+
+// Every way the configuration's download can break: the download front names it failed,
+// and the configuration loaded before stays, not a broken one read from a partial file.
+TEST_F(CoreConnectorTest, BrokenDownloadsKeepTheConfigurationLoadedBefore) {
+    // The machine trusts the server's authority while this test runs, so that its https
+    // address is refused only for the redirect.
+    const auto cert = [](const std::string& arguments) {
+        return std::system(
+            (std::string(VARNEX_CERT_TOOL) + " " + arguments + " >/dev/null").c_str());
+    };
+    ASSERT_EQ(cert("add HKLM Root '" + std::string(std::getenv("VARNEX_TEST_SERVER")) + "/ca.der'"),
+              0);
+    const std::string url = Serve("first.json", FirstConfig);
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"an error status", url + "?status=500"},
+        {"a dropped connection", url + "?drop=30"},
+        {"a body shorter than announced", url + "?short=30"},
+        {"a slow body, then dropped", url + "?chunks=10,10&pause=300&drop=30"},
+        {"a server that no trusted authority signed", server_.UntrustedUrl("/files/first.json")},
+        {"a redirect from https to http", server_.Url("/redirect?to=" + url, true)},
+    };
+    const std::string failed = " " + Core::PathText(downloads_.Host() / "config.json") + ": failed";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Point(url);
+        connector_->DownloadCfg();
+        Settle();
+        ASSERT_NE(connector_->GetConfiguration(), nullptr);
+        signals_.clear();
+
+        TestSupport::LogCapture log;
+        Point(c.url);
+        connector_->DownloadCfg();
+        Settle();
+        EXPECT_THAT(signals_, ElementsAre("CfgDownloaded"));
+        ASSERT_NE(connector_->GetConfiguration(), nullptr);
+        EXPECT_EQ(connector_->GetConfiguration()->BrowserCheckUrl(), "first");
+        EXPECT_THAT(log.Lines(),
+                    testing::Contains("TRACE Varnex::Core::DirectDownloader::DownloadFile " +
+                                      c.url + failed));
+        EXPECT_THAT(log.Lines(),
+                    testing::Not(testing::Contains(testing::HasSubstr("Json::CreateCfg"))));
+    }
+    EXPECT_EQ(cert("delete HKLM Root " + server_.CaThumbprint()), 0);
 }
 
 TEST_F(CoreConnectorTest, MainBrowserAndBrowserCheckOfALoadedConfiguration) {

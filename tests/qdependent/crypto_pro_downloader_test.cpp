@@ -218,6 +218,39 @@ TEST_F(DistributionDownloadTest, AnErrorStatusFailsAndLeavesTheDestinationAlone)
     EXPECT_THAT(log.Lines(), Not(Contains(HasSubstr("OnCryptoProResponse"))));
 }
 
+// Every other way the answer can break: nothing is written, and the failure is logged as
+// the reply's error or its status.
+TEST_F(DistributionDownloadTest, BrokenAnswersFailAndLeaveTheDestinationAlone) {
+    const struct {
+        const char* name;
+        std::string url;
+        std::string line;
+    } cases[] = {
+        {"a dropped connection", server_.VendorUrl("bytes=100000&drop=30000"),
+         "ERROR OnCSPDownloaded: failed: QNetworkReply error: 2"},
+        {"a body shorter than announced", server_.VendorUrl("bytes=1000&short=500"),
+         "ERROR OnCSPDownloaded: failed: QNetworkReply error: 2"},
+        {"a slow body, then dropped",
+         server_.VendorUrl("bytes=1000&chunks=300,300&pause=300&drop=700"),
+         "ERROR OnCSPDownloaded: failed: QNetworkReply error: 2"},
+        {"a server that no trusted authority signed", server_.UntrustedUrl("/vendor/download"),
+         "ERROR OnCSPDownloaded: failed: QNetworkReply error: 6"},
+        // Not followed: a redirect's own page is no distribution.
+        {"a redirect", server_.VendorUrl("status=302"),
+         "ERROR OnCSPDownloaded: failed: HTTP status 302"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(destination_) << "earlier"; }
+        auto request = RequestFor("");
+        request.httpUrl = c.url;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Exchange(request).code, 1);
+        EXPECT_EQ(ReadFile(destination_), "earlier");
+        EXPECT_THAT(log.Lines(), Contains(c.line));
+    }
+}
+
 TEST_F(DistributionDownloadTest, AnEmptyBodyFailsButKeepsTheHeaders) {
     TestSupport::LogCapture log;
     const Result result = Exchange(RequestFor("empty=1&number=9&version=5.2"));

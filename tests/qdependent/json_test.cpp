@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "core/text.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/package_double.h"
@@ -245,6 +249,33 @@ TEST_F(JsonTest, FolderInPlaceOfTheFileCannotBeOpened) {
                             "ERROR Varnex::QDependent::Json::CreateCfg: unable to open " +
                                 Core::Quoted(path.u8string()),
                             "TRACE " + Subject(path) + ": unsuccessful"));
+}
+
+// Qt's parser loses the earlier value of a key given twice when it is an object or an
+// array (tests/lsan.supp); a sanitized run lets that one call leak.
+template <class Call>
+auto AllowingQtJsonLeak(Call call) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+    auto result = call();
+    __lsan_enable();
+    return result;
+#else
+    return call();
+#endif
+}
+
+// A key given twice, as a hand-edited configuration may have it: the last value counts, and
+// nothing of the earlier one is in the model.
+TEST_F(JsonTest, AKeyGivenTwiceCountsWithItsLastValue) {
+    const auto path = Write(R"({"installationPackages": [{"packageTag": "TrustPlugin"}],
+        "webBrowsers": [{"name": "Yandex", "installPackage": {"packageTag": "A"}}],
+        "installationPackages": [{"packageTag": "RutokenPlugin"}],
+        "webBrowsers": [{"name": "Opera"}], "browserCheckUrl": "a", "browserCheckUrl": "b"})");
+    const auto cfg = AllowingQtJsonLeak([&path] { return CreateCfg(path); });
+    ASSERT_NE(cfg, nullptr);
+    EXPECT_THAT(Describe(*cfg), ElementsAre("browserCheckUrl=b", "package {tag=RutokenPlugin}",
+                                            "rutoken=0", "browser 3 Opera"));
 }
 
 TEST_F(JsonTest, WithoutAPlatformPackageEveryPackageIsLeftOut) {

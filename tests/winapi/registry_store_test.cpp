@@ -173,19 +173,29 @@ TEST_F(RegistryStoreTest, AMalformedHiveFailsEveryCallAndStaysAsItWas) {
     const struct {
         const char* what;
         std::string text;
+        const char* reason;  // what stderr says after the file's name
     } cases[] = {
-        {"garbled", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"a garbled line", hive.substr(0, value) + "\x01\x02 ~~~\n" + hive.substr(value)},
-        {"cut in a value", hive.substr(0, value + 12)},
-        {"cut in a section name", hive.substr(0, section + 10)},
+        {"garbled", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "line 1: not a Varnex registry hive"},
+        {"a garbled line", hive.substr(0, value) + "\x01\x02 ~~~\n" + hive.substr(value),
+         ": a quoted string expected"},
+        {"cut in a value", hive.substr(0, value + 12), ": unterminated string"},
+        {"cut in a section name", hive.substr(0, section + 10), ": ']' expected"},
+        // Not an empty hive: a change would save one over every key the file had.
+        {"cut to nothing", "", "line 1: not a Varnex registry hive"},
     };
+    const std::string report = "varnex registry: " + CurrentUserHive().string() + ": ";
     for (const auto& c : cases) {
         Replace(CurrentUserHive(), c.text);
+        testing::internal::CaptureStderr();
         for (const auto& uses : {ReadingUses(), ChangingUses()}) {
             for (const StoreUse& use : uses) {
                 EXPECT_EQ(use.call(key), ERROR_CANTREAD) << use.what << ", hive " << c.what;
             }
         }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(said, testing::StartsWith(report)) << c.what;
+        EXPECT_THAT(said, testing::HasSubstr(c.reason)) << c.what;
         EXPECT_EQ(Contents(CurrentUserHive()), c.text) << c.what;
     }
     Replace(CurrentUserHive(), hive);
@@ -200,14 +210,40 @@ TEST_F(RegistryStoreTest, AHiveThatCannotBeReplacedRefusesChangesAndStaysAsItWas
     // root, whom permission bits do not stop.
     const std::filesystem::path replacement = CurrentUserHive().string() + ".new";
     ASSERT_TRUE(std::filesystem::create_directory(replacement));
+    testing::internal::CaptureStderr();
     for (const StoreUse& use : ChangingUses()) {
         EXPECT_EQ(use.call(key), ERROR_CANTWRITE) << use.what;
     }
+    EXPECT_THAT(
+        testing::internal::GetCapturedStderr(),
+        testing::StartsWith("varnex registry: " + replacement.string() + ": Is a directory\n"));
     EXPECT_EQ(Contents(CurrentUserHive()), hive);
     for (const StoreUse& use : ReadingUses()) EXPECT_EQ(use.call(key), ERROR_SUCCESS) << use.what;
 
     std::filesystem::remove(replacement);
     for (const StoreUse& use : ChangingUses()) EXPECT_EQ(use.call(key), ERROR_SUCCESS) << use.what;
+}
+
+// A hand-edited hive may name the last identity there is as the next one: it still reads,
+// but a new key has no identity to get, and the file is not written over.
+TEST_F(RegistryStoreTest, AHiveWhoseIdentitiesRanOutRefusesNewKeysAndStaysAsItWas) {
+    Set(key, "Name", REG_SZ, Terminated("v"));
+    const std::string original = Contents(CurrentUserHive());
+    std::string hive = original;
+    const std::size_t next = hive.find("next key #");
+    ASSERT_NE(next, std::string::npos) << hive;
+    hive.replace(next, hive.find('\n', next) - next, "next key #18446744073709551615");
+    Replace(CurrentUserHive(), hive);
+
+    EXPECT_EQ(Get(nullptr, "Name", RRF_RT_REG_SZ).data, Terminated("v"));
+    testing::internal::CaptureStderr();
+    HKEY created = nullptr;
+    EXPECT_EQ(RegCreateKeyA(key, "New", &created), ERROR_CANTWRITE);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::EndsWith(": no identity is left for a new key\n"));
+    EXPECT_EQ(Contents(CurrentUserHive()), hive);
+    // Later tests create keys on this machine.
+    Replace(CurrentUserHive(), original);
 }
 
 TEST(RegistryFormatTest, AnyNamesAndBytesSurviveTheTextForm) {
@@ -236,7 +272,7 @@ TEST(RegistryFormatTest, AnyNamesAndBytesSurviveTheTextForm) {
     for (const RegistryValue& value : values) key.SetValue(value);
     // A name ending as an identity does must not be taken for one.
     root.FindOrCreate({"Name] #7"}, created);
-    root.IdentifySubKeys(hive.nextIdentity);
+    ASSERT_TRUE(root.IdentifySubKeys(hive.nextIdentity));
 
     const std::string text = RegistryFormat::Write(hive);
     std::string error;
@@ -315,6 +351,10 @@ TEST(RegistryFormatTest, MalformedTextIsRejectedWithItsLine) {
          "line 2: ' #identity' or nothing expected after ']'"},
         {header + "[Key] #5\n[KEY] #6\n", "line 3: the key already has the identity #5"},
         {header + "[] #1\n", "line 2: the hive's root has no identity"},
+        // The identity after the highest must exist.
+        {header + "[Key] #18446744073709551615\n",
+         "line 2: #18446744073709551615 leaves no identity for a new key"},
+        {"", "line 1: not a Varnex registry hive"},
         {header + "next key 5\n", "line 2: 'next key #number' expected"},
         {header + "[Key]\nnext key #5\n", "line 3: a quoted string expected"},
     };

@@ -402,6 +402,9 @@ std::optional<RegistryHive> Parse(std::string_view text, std::string& error) {
                 after.front() == ' ' ? ParseIdentity(after.substr(1)) : std::nullopt;
             if (!identity) return fail("' #identity' or nothing expected after ']'");
             if (section == &root) return fail("the hive's root has no identity");
+            if (*identity == NoIdentityLeft) {
+                return fail(IdentityText(*identity) + " leaves no identity for a new key");
+            }
             if (section->Identity() != 0 && section->Identity() != *identity) {
                 return fail("the key already has the identity " +
                             IdentityText(section->Identity()));
@@ -415,6 +418,11 @@ std::optional<RegistryHive> Parse(std::string_view text, std::string& error) {
             if (!reader.AtEnd()) return fail("unexpected text after the value");
             section->SetValue(std::move(*value));
         }
+    }
+    // Empty text is no hive either: a file cut to nothing must not read as an empty hive.
+    if (!headerSeen) {
+        error = "line 1: not a Varnex registry hive";
+        return std::nullopt;
     }
     hive.nextIdentity = std::max(nextKey, root.HighestSubKeyIdentity() + 1);
     return hive;

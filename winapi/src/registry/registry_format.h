@@ -37,8 +37,8 @@ namespace Varnex::WinApi::RegistryFormat {
 
 std::string Write(const RegistryHive& hive);
 
-// Nothing, with the line number and reason in `error`, when the text is not a hive. Keys
-// without an identity in the text have none (0).
+// Nothing, with the line number and reason in `error`, when the text is not a hive (empty
+// text included). Keys without an identity in the text have none (0).
 std::optional<RegistryHive> Parse(std::string_view text, std::string& error);
 
 }  // namespace Varnex::WinApi::RegistryFormat

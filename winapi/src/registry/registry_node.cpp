@@ -96,11 +96,15 @@ void RegistryNode::Clear() {
     subKeys.clear();
 }
 
-void RegistryNode::IdentifySubKeys(KeyIdentity& next) {
+bool RegistryNode::IdentifySubKeys(KeyIdentity& next) {
     for (RegistryNode& subKey : subKeys) {
-        if (subKey.identity == 0) subKey.identity = next++;
-        subKey.IdentifySubKeys(next);
+        if (subKey.identity == 0) {
+            if (next == NoIdentityLeft) return false;
+            subKey.identity = next++;
+        }
+        if (!subKey.IdentifySubKeys(next)) return false;
     }
+    return true;
 }
 
 KeyIdentity RegistryNode::HighestSubKeyIdentity() const {

@@ -14,6 +14,8 @@ namespace Varnex::WinApi {
 // Tells a key from any other key that had or will have its path in the same hive: a key
 // deleted and created again is another key. 0 stands for none yet; a hive's root keeps it.
 using KeyIdentity = std::uint64_t;
+// The last number is never a key's, so that the identity after the highest always exists.
+constexpr KeyIdentity NoIdentityLeft = UINT64_MAX;
 
 class RegistryNode {
 public:
@@ -43,8 +45,8 @@ public:
     void Clear();
 
     // Gives every key below this one that has no identity the next one, in enumeration
-    // order, counting `next` on.
-    void IdentifySubKeys(KeyIdentity& next);
+    // order, counting `next` on. False when they run out: no key gets NoIdentityLeft.
+    bool IdentifySubKeys(KeyIdentity& next);
     // The highest identity below this key; 0 when none has one.
     KeyIdentity HighestSubKeyIdentity() const;
 

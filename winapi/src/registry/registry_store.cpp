@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/machine/machine.h"
@@ -46,11 +47,13 @@ void AddSystemKeys(Hive hive, RegistryNode& root) {
 }
 
 // What every process makes of the same hive: the system keys are there and every key has
-// its identity.
-void Complete(Hive hive, RegistryHive& contents) {
+// its identity. False when the identities ran out.
+bool Complete(Hive hive, RegistryHive& contents) {
     AddSystemKeys(hive, contents.root);
-    contents.root.IdentifySubKeys(contents.nextIdentity);
+    return contents.root.IdentifySubKeys(contents.nextIdentity);
 }
+
+constexpr const char* NoIdentity = "no identity is left for a new key";
 
 void Report(const fs::path& file, const std::string& reason) {
     std::fprintf(stderr, "varnex registry: %s: %s\n", file.c_str(), reason.c_str());
@@ -154,8 +157,10 @@ std::shared_ptr<const RegistryHive> Load(const HiveFiles& files, const Version& 
             return found->second.contents;
         }
     }
-    std::string text;
+    // A hive without a file is empty; a file is read and must hold a hive.
+    std::optional<RegistryHive> parsed(std::in_place);
     if (version.size >= 0) {
+        std::string text;
         std::FILE* file = std::fopen(files.text.c_str(), "rb");
         if (!file) {
             Report(files.text, std::strerror(errno));
@@ -170,14 +175,17 @@ std::shared_ptr<const RegistryHive> Load(const HiveFiles& files, const Version& 
             Report(files.text, "read error");
             return nullptr;
         }
+        std::string error;
+        parsed = RegistryFormat::Parse(text, error);
+        if (!parsed) {
+            Report(files.text, error);
+            return nullptr;
+        }
     }
-    std::string error;
-    auto parsed = RegistryFormat::Parse(text, error);
-    if (!parsed) {
-        Report(files.text, error);
+    if (!Complete(files.hive, *parsed)) {
+        Report(files.text, NoIdentity);
         return nullptr;
     }
-    Complete(files.hive, *parsed);
     auto contents = std::make_shared<const RegistryHive>(std::move(*parsed));
     std::lock_guard<std::mutex> guard(cacheLock);
     cache[files.text] = {version, contents};
@@ -235,7 +243,10 @@ DWORD Modify(Hive hive, const std::function<DWORD(RegistryNode& root)>& change, 
 
         RegistryHive changed = *current;
         if (const DWORD result = change(changed.root); result != ERROR_SUCCESS) return result;
-        Complete(hive, changed);
+        if (!Complete(hive, changed)) {
+            Report(files.text, NoIdentity);
+            return ERROR_CANTWRITE;
+        }
         if (!Save(files, changed) || !lock.CountChange()) return ERROR_CANTWRITE;
 
         const Version version = CurrentVersion(files, lock);
