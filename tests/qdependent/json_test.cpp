@@ -252,7 +252,7 @@ TEST_F(JsonTest, FolderInPlaceOfTheFileCannotBeOpened) {
 }
 
 // Qt's parser loses the earlier value of a key given twice when it is an object or an
-// array (tests/lsan.supp); a sanitized run lets that one call leak.
+// array (tests/fuzz/qt_core.lsan.supp); a sanitized run lets that one call leak.
 template <class Call>
 auto AllowingQtJsonLeak(Call call) {
 #if defined(__SANITIZE_ADDRESS__)
