@@ -33,3 +33,14 @@ function(varnex_add_gtest target)
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
     endif()
 endfunction()
+
+# Copies the Windows API tests' child program next to `target`, whose tests start it by the
+# file name VARNEX_TEST_CHILD names.
+function(varnex_use_test_child target)
+    add_dependencies(${target} winapi_test_child)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:winapi_test_child>
+                $<TARGET_FILE_DIR:${target}>)
+    target_compile_definitions(${target} PRIVATE
+        VARNEX_TEST_CHILD="$<TARGET_FILE_NAME:winapi_test_child>")
+endfunction()
