@@ -15,6 +15,7 @@ import pathlib
 import re
 import sys
 
+from fontTools import subset
 from fontTools.ttLib import TTFont
 
 NOTO = pathlib.Path("/usr/share/fonts/truetype/noto")
@@ -34,6 +35,17 @@ STYLES = [
     ("SemiBold", "Semi Bold", 550, "NotoSans-SemiBold.ttf"),
     ("DemiBold", "Demi Bold", 600, "NotoSans-SemiBold.ttf"),
     ("Bold", "Bold", 700, "NotoSans-Bold.ttf"),
+]
+
+# What the wizard's texts can need: Basic Latin, Latin-1, Cyrillic, general punctuation
+# and the few symbols beyond them (№, the rouble and euro signs, ™, arrows). A character
+# outside them still shows, in a system font.
+CHARACTERS = [
+    *range(0x20, 0x7F),
+    *range(0xA0, 0x100),
+    *range(0x400, 0x530),
+    *range(0x2000, 0x2070),
+    0x20AC, 0x20BD, 0x2116, 0x2122, *range(0x2190, 0x2196),
 ]
 
 # The trademark would still present the font as Noto; copyright, designer and licence
@@ -70,6 +82,22 @@ def rename(font, style, weight):
         del font["DSIG"]  # the signature no longer matches the changed tables
 
 
+def keep_characters(font):
+    """Drops the glyphs no character of CHARACTERS reaches; names, metrics, hinting and
+    layout features stay."""
+    options = subset.Options()
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.name_legacy = True
+    options.notdef_outline = True
+    options.glyph_names = True
+    options.legacy_kern = True
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=CHARACTERS)
+    subsetter.subset(font)
+
+
 def licence_text(font):
     """The SIL Open Font License from Debian's copyright file, with the fonts' own
     copyright line and what was changed."""
@@ -81,7 +109,8 @@ def licence_text(font):
                      for line in paragraph.group(1).splitlines())
     return (f"{font['name'].getDebugName(0)}\n\n"
             f"{FAMILY} is Noto Sans {font['name'].getDebugName(3).split(';')[0]}, renamed "
-            f"(its names, weight classes and style bits changed, its outlines untouched).\n"
+            f"(its names, weight classes and style bits changed, cut to the Latin and Cyrillic "
+            f"characters and the punctuation the wizard needs, its outlines untouched).\n"
             f"Noto is a trademark of Google LLC.\n\n"
             f"This Font Software is licensed under the SIL Open Font License, Version 1.1.\n\n"
             f"{body}\n")
@@ -95,6 +124,7 @@ def main():
         if suffix == "Regular":
             (output / "OFL.txt").write_text(licence_text(font), encoding="utf-8")
         rename(font, style, weight)
+        keep_characters(font)
         font.save(output / f"{POSTSCRIPT_FAMILY}-{suffix}.ttf")
 
 
