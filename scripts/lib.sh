@@ -2,7 +2,8 @@
 
 # What the native build of the program and its tests needs.
 native_packages=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libcurl4-openssl-dev
-                 libssl-dev librhash-dev googletest libgtest-dev libgmock-dev libbenchmark-dev)
+                 libssl-dev librhash-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+                 ccache)
 
 # Installs the Debian packages that are missing, quietly; updates the package lists only
 # when something has to be installed.
@@ -28,4 +29,14 @@ ensure_packages() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
+}
+
+# Builds go through ccache, so that a later run, from this clone or another, compiles only
+# what changed. Its key is each unit's preprocessed text and compiler options, so a fresh
+# machine merely starts empty; paths under the clone are made relative and the build
+# folder is left out of the key, so that clones in other folders share one cache.
+use_compiler_cache() {
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+    export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/varnex-ccache}
 }
