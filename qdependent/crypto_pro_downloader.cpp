@@ -80,6 +80,12 @@ CryptoProForm::User CryptoProDownloader::RequestUser() {
         QCoreApplication::instance(),
         [promise] {
             auto* form = new CryptoProForm;
+            // A window of its own beside the wizard's, yet it must not keep the program
+            // running once the wizard's window is closed: the program's end gives it up
+            // as the user would, by closing it.
+            form->setAttribute(Qt::WA_QuitOnClose, false);
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, form,
+                             &QWidget::close);
             QObject::connect(
                 form, &CryptoProForm::UserEntered, form,
                 [promise, form](const User& user) {
