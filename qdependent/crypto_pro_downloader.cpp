@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QUrl>
 #include <algorithm>
@@ -66,6 +67,22 @@ bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
 int HttpStatus(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Ends the wait for an answer that may never come when the worker stops: the reply is
+// aborted, which finishes it as a network error. The release runs on the thread that stops
+// the worker, so the abort is queued to `loop`, on the reply's thread; the loop, and with
+// it anything still queued, and `reply` outlive the registration.
+std::unique_ptr<Core::Worker::ReleaseRegistration> AbortOnStop(
+    QEventLoop& loop, const QPointer<QNetworkReply>& reply) {
+    return Core::AppContext::Instance().worker()->ReleaseOnStop([&loop, &reply] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&reply] {
+                if (reply && !reply->isFinished()) reply->abort();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace
@@ -139,6 +156,7 @@ CryptoProDownloader::Result CryptoProDownloader::DownloadDistribution(const Requ
     destination = request.destination;
     file_.emplace(destination);
 
+    const QPointer<QNetworkReply> guardedReply(reply);
     Result result;
     QEventLoop loop;
     QObject::connect(
@@ -161,6 +179,7 @@ CryptoProDownloader::Result CryptoProDownloader::DownloadDistribution(const Requ
             Qt::DirectConnection);
     }
     body.release()->setParent(reply);
+    const auto abortOnStop = AbortOnStop(loop, guardedReply);
     loop.exec();
     // Whatever a failure left beside the destination goes.
     file_.reset();

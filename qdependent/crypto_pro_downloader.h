@@ -21,7 +21,8 @@ namespace Varnex::QDependent {
 class CryptoProDownloader : public Core::VendorDownloader {
 public:
     // The whole exchange. Blocks until the form is done and the reply has finished, so it
-    // must not run on the GUI thread, which serves the form meanwhile.
+    // must not run on the GUI thread, which serves the form meanwhile. Stopping the worker
+    // ends both waits.
     Result DownloadDistribution(const Request& request);
 
     // Shows a new form on the GUI thread and waits for what it delivers. Throws

@@ -5,11 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -392,6 +395,32 @@ TEST_F(DistributionDownloadTest, StoppingTheWorkerEndsTheWaitForTheForm) {
     EXPECT_THAT(log.Lines(), ElementsAre("ERROR OnCSPDownloaded: failed: the registration form "
                                          "was given up unanswered"));
     TestSupport::FillInAndContinue(form, Someone);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A service that takes the request and never answers: stopping the worker (the program
+// ends) ends the wait, and the download fails as for any network error.
+TEST_F(DistributionDownloadTest, StoppingTheWorkerAbortsAnAnswerThatNeverComes) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto request = RequestFor("");
+    request.httpUrl =
+        "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/vendor/download";
+    Core::Worker* worker = Core::AppContext::Instance().worker();
+    const auto outcome = std::make_shared<std::promise<Result>>();
+    worker->Post([outcome, request] { outcome->set_value(ExchangeOnly().Download(request)); });
+    CryptoProForm* form = TestSupport::WaitForForm();
+    ASSERT_NE(form, nullptr);
+    TestSupport::LogCapture log;
+    TestSupport::FillInAndContinue(form, Someone);
+    ASSERT_TRUE(QTest::qWaitFor([&silent] { return silent.hasPendingConnections(); }, 10000));
+
+    worker->Stop();
+    worker->Start();
+
+    EXPECT_EQ(outcome->get_future().get().code, 1);
+    EXPECT_THAT(log.Lines(), Contains("ERROR OnCSPDownloaded: failed: QNetworkReply error: 5"));
+    EXPECT_THAT(FolderEntries(), IsEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
