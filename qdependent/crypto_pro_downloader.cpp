@@ -71,8 +71,9 @@ int HttpStatus(const QNetworkReply* reply) {
 
 // Ends the wait for an answer that may never come when the worker stops: the reply is
 // aborted, which finishes it as a network error. The release runs on the thread that stops
-// the worker, so the abort is queued to `loop`, on the reply's thread; the loop, and with
-// it anything still queued, and `reply` outlive the registration.
+// the worker, so the abort is queued to `loop`, on the reply's thread, and looks at the
+// reply only there. `loop` and `reply` outlive the registration; an abort still queued
+// when the loop goes is dropped with it.
 std::unique_ptr<Core::Worker::ReleaseRegistration> AbortOnStop(
     QEventLoop& loop, const QPointer<QNetworkReply>& reply) {
     return Core::AppContext::Instance().worker()->ReleaseOnStop([&loop, &reply] {
