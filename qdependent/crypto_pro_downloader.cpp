@@ -6,12 +6,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QUrl>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <string_view>
@@ -33,6 +33,8 @@ constexpr const char* Tag = "OnCSPDownloaded";
 constexpr const char* Boundary = "------WebKitFormBoundary7MA4YWxkTrZu0gW";
 // What progress assumes when the answer does not say how long it is.
 constexpr qint64 AssumedLength = 10945024;
+// The most of the answer taken from the reply at a time.
+constexpr qint64 ChunkSize = 64 * 1024;
 
 // The four parts of the form, in the order the vendor expects them.
 std::array<std::pair<const char*, std::string_view>, 4> FormParts(const std::string& productName,
@@ -59,6 +61,31 @@ void GiveUp(const std::weak_ptr<std::promise<User>>& weakPromise) {
     }
 }
 
+// Qt counts an answer of 3xx as no error, and does not follow it: its page is no
+// distribution.
+bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
+
+int HttpStatus(const QNetworkReply* reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Ends the wait for an answer that may never come when the worker stops: the reply is
+// aborted, which finishes it as a network error. The release runs on the thread that stops
+// the worker, so the abort is queued to `loop`, on the reply's thread, and looks at the
+// reply only there. `loop` and `reply` outlive the registration; an abort still queued
+// when the loop goes is dropped with it.
+std::unique_ptr<Core::Worker::ReleaseRegistration> AbortOnStop(
+    QEventLoop& loop, const QPointer<QNetworkReply>& reply) {
+    return Core::AppContext::Instance().worker()->ReleaseOnStop([&loop, &reply] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&reply] {
+                if (reply && !reply->isFinished()) reply->abort();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 }  // namespace
 
 CryptoProForm::User CryptoProDownloader::RequestUser() {
@@ -71,6 +98,12 @@ CryptoProForm::User CryptoProDownloader::RequestUser() {
         QCoreApplication::instance(),
         [promise] {
             auto* form = new CryptoProForm;
+            // A window of its own beside the wizard's, yet it must not keep the program
+            // running once the wizard's window is closed: the program's end gives it up
+            // as the user would, by closing it.
+            form->setAttribute(Qt::WA_QuitOnClose, false);
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, form,
+                             &QWidget::close);
             QObject::connect(
                 form, &CryptoProForm::UserEntered, form,
                 [promise, form](const User& user) {
@@ -122,9 +155,14 @@ CryptoProDownloader::Result CryptoProDownloader::DownloadDistribution(const Requ
     }
     QNetworkReply* reply = manager.post(post, body.get());
     destination = request.destination;
+    file_.emplace(destination);
 
+    const QPointer<QNetworkReply> guardedReply(reply);
     Result result;
     QEventLoop loop;
+    QObject::connect(
+        reply, &QNetworkReply::readyRead, reply, [this, reply] { TakeArrived(reply); },
+        Qt::DirectConnection);
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
         [&] {
@@ -142,7 +180,10 @@ CryptoProDownloader::Result CryptoProDownloader::DownloadDistribution(const Requ
             Qt::DirectConnection);
     }
     body.release()->setParent(reply);
+    const auto abortOnStop = AbortOnStop(loop, guardedReply);
     loop.exec();
+    // Whatever a failure left beside the destination goes.
+    file_.reset();
     return result;
 }
 
@@ -191,10 +232,8 @@ CryptoProDownloader::Result CryptoProDownloader::OnCSPDownloaded(QNetworkReply* 
         return {};
     }
     OnCryptoProResponse(reply);
-    // Qt counts an answer of 3xx as no error, and does not follow it: its page is no
-    // distribution.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
+    const int status = HttpStatus(reply);
+    if (!IsSuccessStatus(status)) {
         const std::string detail = "HTTP status " + std::to_string(status);
         Core::Log::WriteFailed(Tag, detail.c_str());
         return {};
@@ -203,20 +242,27 @@ CryptoProDownloader::Result CryptoProDownloader::OnCSPDownloaded(QNetworkReply* 
     Result result;
     ReadVendorHeaders(reply->rawHeaderPairs(), result);
 
-    const QByteArray body = reply->readAll();
-    if (body.isEmpty()) {
+    TakeArrived(reply);
+    if (file_->Empty()) {
         Core::Log::WriteFailed(Tag, "reply body size is 0");
         return result;
     }
-    std::ofstream file(destination, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        const std::string detail = "unable open " + Core::PathText(destination) + " for writing";
-        Core::Log::WriteFailed(Tag, detail.c_str());
+    if (const auto failure = file_->Commit()) {
+        Core::Log::WriteFailed(Tag, failure->c_str());
         return result;
     }
-    file.write(body.constData(), body.size());
     result.code = 0;
     return result;
+}
+
+void CryptoProDownloader::TakeArrived(QNetworkReply* reply) {
+    const bool distribution =
+        reply->error() == QNetworkReply::NoError && IsSuccessStatus(HttpStatus(reply));
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray chunk = reply->read(ChunkSize);
+        if (chunk.isEmpty()) break;
+        if (distribution) file_->Append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    }
 }
 
 }  // namespace Varnex::QDependent

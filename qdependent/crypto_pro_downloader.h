@@ -1,6 +1,6 @@
 // The exchange with the crypto provider's vendor: the registration form on the GUI
 // thread, a multipart POST to the vendor's download service, three headers of the answer
-// and its body, the distribution, written to the destination.
+// and its body, the distribution, written to the destination as it arrives.
 #pragma once
 
 #include <QList>
@@ -12,6 +12,7 @@
 
 #include "core/vendor_downloader.h"
 #include "qdependent/crypto_pro_form.h"
+#include "qdependent/distribution_file.h"
 
 class QNetworkReply;
 
@@ -20,7 +21,8 @@ namespace Varnex::QDependent {
 class CryptoProDownloader : public Core::VendorDownloader {
 public:
     // The whole exchange. Blocks until the form is done and the reply has finished, so it
-    // must not run on the GUI thread, which serves the form meanwhile.
+    // must not run on the GUI thread, which serves the form meanwhile. Stopping the worker
+    // ends both waits.
     Result DownloadDistribution(const Request& request);
 
     // Shows a new form on the GUI thread and waits for what it delivers. Throws
@@ -31,7 +33,8 @@ public:
     static void OnCryptoProRequest(const std::string& productName, const CryptoProForm::User& user);
     static void OnCryptoProResponse(QNetworkReply* reply);
 
-    // Reads the finished reply's headers and writes its body to `destination`.
+    // Reads the finished reply's headers and puts its body, written beside `destination`
+    // as it arrived, in the destination's place.
     Result OnCSPDownloaded(QNetworkReply* reply);
 
     // The percentage to report for `received` bytes of `total` (negative when the answer
@@ -43,6 +46,13 @@ protected:
     virtual QList<QSslCertificate> TrustedRoots() const { return {}; }
 
     std::filesystem::path destination;
+
+private:
+    // Writes what has arrived of a distribution; drops what any other answer brings.
+    void TakeArrived(QNetworkReply* reply);
+
+    // The running exchange's body on its way to `destination`.
+    std::optional<DistributionFile> file_;
 };
 
 }  // namespace Varnex::QDependent

@@ -17,9 +17,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +38,10 @@
 #include "branch/welcome_screen.h"
 #include "core/app_context.h"
 #include "core/settings.h"
+#include "core/worker.h"
+#include "qdependent/crypto_pro_downloader.h"
 #include "tests/branch/chosen_browser.h"
+#include "tests/qdependent/form_answer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_server.h"
@@ -319,6 +325,40 @@ TEST_F(MainWindowTest, TheExtensionScreenDrivesTheReCheckButtonAndLeadsOn) {
 
     emit next->ExtensionInstalled();
     EXPECT_NE(Shown<FinalScreen>(), nullptr);
+}
+
+// The window closed while a job waits for the registration form: the form is given up as
+// if the user had closed it, and the program's event loop ends.
+TEST_F(MainWindowTest, ClosingItWhileTheRegistrationFormWaitsGivesTheFormUpAndEnds) {
+    using User = QDependent::CryptoProForm::User;
+    window_.show();
+    const auto delivered = std::make_shared<std::promise<User>>();
+    Core::AppContext::Instance().worker()->Post(
+        [delivered] { delivered->set_value(QDependent::CryptoProDownloader::RequestUser()); });
+    const QPointer<QDependent::CryptoProForm> form = TestSupport::WaitForForm();
+    ASSERT_FALSE(form.isNull());
+    // Only a guard against a loop that never ends, no measure.
+    bool ended = true;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&ended] {
+        ended = false;
+        QCoreApplication::exit(1);
+    });
+    guard.start(60000);
+
+    QTimer::singleShot(0, &window_, &QWidget::close);
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(ended) << "the event loop went on";
+    EXPECT_TRUE(form.isNull()) << "the form is still there";
+    if (form) form->close();  // so that a failure here holds no later test up
+    std::future<User> user = delivered->get_future();
+    ASSERT_EQ(user.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const User record = user.get();
+    EXPECT_EQ(record.fullName, "");
+    EXPECT_EQ(record.company, "");
+    EXPECT_EQ(record.email, "");
 }
 
 class MainWindowWalkTest : public MainWindowTest {

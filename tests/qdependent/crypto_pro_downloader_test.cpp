@@ -5,10 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +82,29 @@ protected:
             entry.push_back(line);
         }
         return entry;
+    }
+
+    void WriteDestination(const std::string& bytes) const {
+        std::ofstream(destination_, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // The names in the destination's folder, sorted.
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(downloads_.Host())) {
+            names.push_back(entry.path().filename().u8string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The bytes of the files beside the destination: what the exchange has written so far.
+    std::uintmax_t BytesBeside() const {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(downloads_.Host())) {
+            if (entry.path() != destination_) bytes += entry.file_size();
+        }
+        return bytes;
     }
 
     const TestServer& server_ = TestServer::Get();
@@ -195,6 +222,52 @@ TEST_F(DistributionDownloadTest, ProgressPassesTheUsualLengthAtOneHundredAndStay
     EXPECT_EQ(std::filesystem::file_size(destination_), 12000000u);
 }
 
+// The answer goes to disk as it arrives, beside the destination, which keeps what it held
+// until the whole answer is in.
+TEST_F(DistributionDownloadTest, ALargeAnswerIsWrittenAsItArrivesAndReplacesTheFileAtItsEnd) {
+    WriteDestination("earlier");
+    const std::size_t size = 16 * 1024 * 1024;
+    // A pause halfway, so that progress is reported while the answer is still coming.
+    auto request = RequestFor("bytes=" + std::to_string(size) +
+                              "&chunks=" + std::to_string(size / 2) + "&pause=300");
+    std::uintmax_t writtenMidway = 0;
+    bool destinationKept = true;
+    request.progress = [&](int percent) {
+        if (percent == 100) return;
+        writtenMidway = std::max(writtenMidway, BytesBeside());
+        destinationKept = destinationKept && ReadFile(destination_) == "earlier";
+    };
+
+    ASSERT_EQ(Exchange(request).code, 0);
+
+    EXPECT_GE(writtenMidway, size / 4);
+    EXPECT_TRUE(destinationKept);
+    EXPECT_TRUE(ReadFile(destination_) == TestServer::Pattern(size)) << "the file differs";
+    EXPECT_THAT(FolderEntries(), ElementsAre("CSPSetup.exe"));
+}
+
+// An answer that breaks after part of the distribution has been written: what was written
+// goes, and the file that was there keeps every byte.
+TEST_F(DistributionDownloadTest, AnAnswerBrokenMidwayLeavesTheEarlierFileAndNothingElse) {
+    const std::string earlier = std::string("an earlier") + '\0' + "distribution\r\n";
+    for (const char* ending : {"short", "drop"}) {
+        SCOPED_TRACE(ending);
+        WriteDestination(earlier);
+        auto request = RequestFor(std::string("bytes=2000000&chunks=1000000&pause=300&") + ending +
+                                  "=1500000");
+        bool writtenMidway = false;
+        request.progress = [&](int) { writtenMidway = writtenMidway || BytesBeside() > 0; };
+        TestSupport::LogCapture log;
+
+        EXPECT_EQ(Exchange(request).code, 1);
+
+        EXPECT_TRUE(writtenMidway);
+        EXPECT_EQ(ReadFile(destination_), earlier);
+        EXPECT_THAT(FolderEntries(), ElementsAre("CSPSetup.exe"));
+        EXPECT_THAT(log.Lines(), Contains("ERROR OnCSPDownloaded: failed: QNetworkReply error: 2"));
+    }
+}
+
 TEST_F(DistributionDownloadTest, AnEmptyAnswerReportsNoProgress) {
     std::vector<int> reported;
     auto request = RequestFor("empty=1");
@@ -247,6 +320,7 @@ TEST_F(DistributionDownloadTest, BrokenAnswersFailAndLeaveTheDestinationAlone) {
         TestSupport::LogCapture log;
         EXPECT_EQ(Exchange(request).code, 1);
         EXPECT_EQ(ReadFile(destination_), "earlier");
+        EXPECT_THAT(FolderEntries(), ElementsAre("CSPSetup.exe"));
         EXPECT_THAT(log.Lines(), Contains(c.line));
     }
 }
@@ -258,7 +332,7 @@ TEST_F(DistributionDownloadTest, AnEmptyBodyFailsButKeepsTheHeaders) {
     EXPECT_EQ(result.distributionNumber, 9);
     EXPECT_EQ(result.gost.size(), 64u);
     EXPECT_EQ(result.version, "5.2");
-    EXPECT_FALSE(std::filesystem::exists(destination_));
+    EXPECT_THAT(FolderEntries(), IsEmpty());
     EXPECT_THAT(log.Lines(), Contains("ERROR OnCSPDownloaded: failed: reply body size is 0"));
 }
 
@@ -321,6 +395,32 @@ TEST_F(DistributionDownloadTest, StoppingTheWorkerEndsTheWaitForTheForm) {
     EXPECT_THAT(log.Lines(), ElementsAre("ERROR OnCSPDownloaded: failed: the registration form "
                                          "was given up unanswered"));
     TestSupport::FillInAndContinue(form, Someone);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A service that takes the request and never answers: stopping the worker (the program
+// ends) ends the wait, and the download fails as for any network error.
+TEST_F(DistributionDownloadTest, StoppingTheWorkerAbortsAnAnswerThatNeverComes) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto request = RequestFor("");
+    request.httpUrl =
+        "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/vendor/download";
+    Core::Worker* worker = Core::AppContext::Instance().worker();
+    const auto outcome = std::make_shared<std::promise<Result>>();
+    worker->Post([outcome, request] { outcome->set_value(ExchangeOnly().Download(request)); });
+    CryptoProForm* form = TestSupport::WaitForForm();
+    ASSERT_NE(form, nullptr);
+    TestSupport::LogCapture log;
+    TestSupport::FillInAndContinue(form, Someone);
+    ASSERT_TRUE(QTest::qWaitFor([&silent] { return silent.hasPendingConnections(); }, 10000));
+
+    worker->Stop();
+    worker->Start();
+
+    EXPECT_EQ(outcome->get_future().get().code, 1);
+    EXPECT_THAT(log.Lines(), Contains("ERROR OnCSPDownloaded: failed: QNetworkReply error: 5"));
+    EXPECT_THAT(FolderEntries(), IsEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
