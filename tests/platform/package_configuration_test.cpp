@@ -96,8 +96,8 @@ TEST_F(ConfiguringTest, AStoredListIsKeptWhateverItHolds) {
         many += manySites.back() + '\0';
     }
     ASSERT_GT(many.size(), 16383u);  // the size of the key owner's fixed buffer
-    std::string manyAndOne;
-    for (const std::string& site : manySites) manyAndOne += site + " ";
+    std::string manyJoined;
+    for (const std::string& site : manySites) manyJoined += " " + site;
     const std::string unsupported =
         "ERROR CryptoProPlugAddTrustedSites: \"HKEY_CURRENT_USER\\SOFTWARE\\Crypto "
         "Pro\\CAdESpluginTrustedSites\": GetMultiString: " +
@@ -119,8 +119,7 @@ TEST_F(ConfiguringTest, AStoredListIsKeptWhateverItHolds) {
          std::string("\1\0\0\0", 4), unsupported},
         {"longer than the old buffer", true, REG_MULTI_SZ, many + '\0', CoreStatus::Ok,
          "https://b.example" + std::string(1, '\0') + many + '\0',
-         Sites + "setted to \"https://b.example " + manyAndOne.substr(0, manyAndOne.size() - 1) +
-             "\""},
+         Sites + "setted to \"https://b.example" + manyJoined + "\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
