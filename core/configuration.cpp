@@ -32,13 +32,14 @@ const char* ExtensionQuery(std::int32_t variant) {
     }
 }
 
-// An address the configuration leaves empty has nothing to open, which counts as done.
+// An address the configuration leaves empty has nothing to open, which counts as done;
+// a host name alone is opened over https.
 bool OpenInChosenBrowser(std::string_view where, const std::string& address, const char* query) {
     Log::WriteStage(where, Stage::Start);
     bool result = true;
     if (!address.empty()) {
         const auto browser = AppContext::Instance().ChosenBrowser();
-        result = browser && browser->Open(address + query);
+        result = browser && browser->Open(WebAddress(address) + query);
     }
     Log::WriteStage(where, result ? Stage::Successful : Stage::Unsuccessful);
     return result;

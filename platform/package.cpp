@@ -78,6 +78,14 @@ CoreStatus Package::Detection() {
 }
 
 std::wstring Package::FindSysPath(const std::wstring& relativePath) {
+    // A path of its own would reach another folder, drive or server (with the user's
+    // credentials), so only one inside the program-files folders is looked at.
+    if (!StaysInsideFolder(relativePath)) {
+        Core::Log::Write("FindSysPath: " + LogText(relativePath) +
+                             ": refused, not a path inside the program-files folders",
+                         LogLevel::Warn);
+        return {};
+    }
     for (const wchar_t* folder : ProgramFilesFolders) {
         const std::wstring candidate = AppendWindowsPath(folder, relativePath);
         if (IsFolderWithEntries(candidate)) {

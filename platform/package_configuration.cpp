@@ -74,17 +74,21 @@ bool Package::CryptoProPlugAddTrustedSites(const std::set<std::string>& sites) {
         Core::Log::WriteErrorCode(text + "\": Create", error);
         return false;
     }
+    text += "TrustedSites\": ";
     std::set<std::string> merged = sites;
     std::vector<std::string> stored;
-    // A list not written yet adds nothing.
-    if (!key.GetMultiString("TrustedSites", stored)) {
-        for (const std::string& site : stored) merged.insert(AnsiToUtf8(site));
+    // A list not written yet adds nothing; one that cannot be read must not be replaced,
+    // or the user's own sites would be lost.
+    if (const std::error_code error = key.GetMultiString("TrustedSites", stored);
+        error && error != WinApi::SystemError(ERROR_FILE_NOT_FOUND)) {
+        Core::Log::WriteErrorCode(text + "GetMultiString", error);
+        return false;
     }
+    for (const std::string& site : stored) merged.insert(AnsiToUtf8(site));
     std::vector<std::string> list;
     for (const std::string& site : merged) list.push_back(Utf8ToAnsi(site));
     const std::string display = Core::LogSafe(JoinedBySpaces(merged));
 
-    text += "TrustedSites\": ";
     if (const std::error_code error = key.SetMultiString("TrustedSites", list)) {
         Core::Log::WriteErrorCode(text + "SetMultiString " + Core::Quoted(display), error);
         return false;

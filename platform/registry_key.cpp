@@ -1,5 +1,7 @@
 #include "platform/registry_key.h"
 
+#include <utility>
+
 #include "core/log.h"
 #include "core/text.h"
 #include "platform/text_conversion.h"
@@ -10,6 +12,7 @@ namespace {
 constexpr DWORD ValueBufferSize = 16383;
 constexpr DWORD SubKeyNameLength = 255;
 constexpr DWORD ClassNameSize = 260;
+constexpr int MaxReadAttempts = 4;
 
 // The three uninstall lists, in the order they are searched.
 const struct {
@@ -78,15 +81,29 @@ std::error_code RegistryKey::SubKeyNames(std::vector<std::string>& names) const 
 
 std::error_code RegistryKey::GetValue(const std::string& name, DWORD typeFilter, std::string& bytes,
                                       DWORD& type) const {
-    char buffer[ValueBufferSize];
-    DWORD size = ValueBufferSize;
-    DWORD found = REG_NONE;
-    const LSTATUS status =
-        RegGetValueA(handle_.Get(), nullptr, name.c_str(), typeFilter, &found, buffer, &size);
-    if (status != ERROR_SUCCESS) return Status(status);
-    bytes.assign(buffer, size);
-    type = found;
-    return {};
+    return Read(name, typeFilter, false, bytes, type);
+}
+
+std::error_code RegistryKey::Read(const std::string& name, DWORD typeFilter, bool whole,
+                                  std::string& bytes, DWORD& type) const {
+    std::string buffer(ValueBufferSize, '\0');
+    // A larger value reports the size it needs; one that grows in between is asked again.
+    for (int attempt = 0; attempt < MaxReadAttempts; ++attempt) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        DWORD found = REG_NONE;
+        const LSTATUS status = RegGetValueA(handle_.Get(), nullptr, name.c_str(), typeFilter,
+                                            &found, buffer.data(), &size);
+        if (status == ERROR_MORE_DATA && whole && size > buffer.size()) {
+            buffer.resize(size);
+            continue;
+        }
+        if (status != ERROR_SUCCESS) return Status(status);
+        buffer.resize(size);
+        bytes = std::move(buffer);
+        type = found;
+        return {};
+    }
+    return Status(ERROR_MORE_DATA);
 }
 
 std::error_code RegistryKey::GetString(const std::string& name, std::string& value) const {
@@ -101,7 +118,7 @@ std::error_code RegistryKey::GetMultiString(const std::string& name,
                                             std::vector<std::string>& values) const {
     std::string bytes;
     DWORD type = REG_NONE;
-    if (const std::error_code error = GetValue(name, RRF_RT_REG_MULTI_SZ, bytes, type)) {
+    if (const std::error_code error = Read(name, RRF_RT_REG_MULTI_SZ, true, bytes, type)) {
         return error;
     }
     if (type == REG_MULTI_SZ) AppendMultiStrings(bytes, values);

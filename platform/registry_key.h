@@ -32,7 +32,8 @@ public:
                              DWORD& type) const;
     // A REG_SZ value up to its first zero; `value` stays as it was for another type.
     std::error_code GetString(const std::string& name, std::string& value) const;
-    // Appends a REG_MULTI_SZ value's strings up to the first empty one.
+    // Appends a REG_MULTI_SZ value's strings up to the first empty one. The whole value is
+    // read, however long, since a list is written back with what was read of it.
     std::error_code GetMultiString(const std::string& name, std::vector<std::string>& values) const;
 
     std::error_code SetValue(const std::string& name, DWORD type, const std::string& bytes) const;
@@ -41,6 +42,11 @@ public:
                                    const std::vector<std::string>& values) const;
 
 private:
+    // RegGetValueA into the fixed buffer, or with `whole` into one of the size the value
+    // reports.
+    std::error_code Read(const std::string& name, DWORD typeFilter, bool whole, std::string& bytes,
+                         DWORD& type) const;
+
     RegistryKeyHandle handle_;
 };
 

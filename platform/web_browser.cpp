@@ -48,6 +48,37 @@ bool IsWebAddress(std::string_view url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
+bool HasControlCharacter(std::string_view url) {
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(url[i]);
+        const auto next = i + 1 < url.size() ? static_cast<unsigned char>(url[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every byte outside printable ASCII as %XX, as browsers write international addresses,
+// so that no code-page conversion can turn a character into a quote or a separator.
+std::string PercentEncoded(std::string_view url) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += digits[byte >> 4];
+            encoded += digits[byte & 15];
+        }
+    }
+    return encoded;
+}
+
 }  // namespace
 
 Type WebBrowser::KindFromRegistryName(std::string_view text) {
@@ -160,13 +191,18 @@ bool WebBrowser::Open(const std::string& url) {
         "Varnex::Platform::WebBrowser::Open: " + Core::Quoted(Core::LogSafe(url)) + ": by " +
         Core::Quoted(name_);
     Core::Log::WriteStage(text, Stage::Start);
-    if (!IsWebAddress(url)) {
-        Core::Log::Write(text + ": not an http or https address", LogLevel::Error);
+    const char* refusal = !IsWebAddress(url)         ? "not an http or https address"
+                          : HasControlCharacter(url) ? "a control character in the address"
+                                                     : nullptr;
+    if (refusal) {
+        Core::Log::Write(text + ": " + refusal, LogLevel::Error);
         Core::Log::WriteStage(text, Stage::Failed);
         return false;
     }
-    // The address is one argument, whatever it holds.
-    const std::string parameters = Utf8ToAnsi(WideToUtf8(QuotedArgument(Utf8ToWide(url), true)));
+    // The address is one argument, whatever it holds; in ASCII it passes the ANSI code
+    // page unchanged.
+    const std::string parameters =
+        WideToUtf8(QuotedArgument(Utf8ToWide(PercentEncoded(url)), true));
     const std::string file = Utf8ToAnsi(WideToUtf8(command_));
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteA(nullptr, nullptr, file.c_str(), parameters.c_str(), nullptr, SW_SHOW));

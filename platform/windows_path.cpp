@@ -1,6 +1,8 @@
 #include "platform/windows_path.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <string_view>
 
 namespace Varnex::Platform {
 namespace {
@@ -42,6 +44,20 @@ std::wstring AppendWindowsPath(const std::wstring& base, const std::wstring& rel
     const std::wstring baseRoot = RootName(base);
     const bool needsSeparator = base.size() > baseRoot.size() && !IsSeparator(base.back());
     return base + (needsSeparator ? L"\\" : L"") + rest;
+}
+
+bool StaysInsideFolder(const std::wstring& relative) {
+    if (!relative.empty() && IsSeparator(relative[0])) return false;
+    if (relative.find(L':') != std::wstring::npos) return false;
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t end = start;
+        while (end < relative.size() && !IsSeparator(relative[end])) ++end;
+        const std::wstring_view part(relative.data() + start, end - start);
+        const bool dotsAndBlanks = part.find_first_not_of(L". ") == std::wstring_view::npos;
+        if (dotsAndBlanks && std::count(part.begin(), part.end(), L'.') >= 2) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 }  // namespace Varnex::Platform

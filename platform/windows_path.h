@@ -12,4 +12,11 @@ namespace Varnex::Platform {
 // appended after one "\" unless the base ends in a separator or is a bare drive ("C:").
 std::wstring AppendWindowsPath(const std::wstring& base, const std::wstring& relative);
 
+// Whether `relative`, appended to a folder, stays inside it: it starts with no separator
+// (rooted "\x", UNC "\\server\share", device "\\?\" and "\\.\" paths), holds no colon (drives
+// "C:x" and "C:\x", streams), and has no part that Windows reads as "..": dots and blanks
+// only, two dots or more, since Windows trims a name's trailing dots and blanks. "/"
+// counts as "\".
+bool StaysInsideFolder(const std::wstring& relative);
+
 }  // namespace Varnex::Platform

@@ -6,6 +6,7 @@
 #include "core/app_context.h"
 #include "core/direct_downloader.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/web_browser.h"
 #include "core/worker.h"
 #include "qdependent/json.h"
@@ -76,7 +77,7 @@ void CoreConnector::ConfigManually() {
         const std::shared_ptr<Core::WebBrowser> browser =
             Core::AppContext::Instance().ChosenBrowser();
         if (browser && configuration && !configuration->ManuallyConfigurationUrl().empty()) {
-            browser->Open(configuration->ManuallyConfigurationUrl());
+            browser->Open(Core::WebAddress(configuration->ManuallyConfigurationUrl()));
             return;
         }
         Core::Log::Write("Varnex::QDependent::CoreConnector::ConfigManually: no browser or link",

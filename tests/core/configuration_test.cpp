@@ -190,11 +190,16 @@ TEST_F(OpenInBrowserTest, EachOpeningOperationHandlesItsFailures) {
         bool browser;
         bool opens;
         bool result;
+        std::string opened;  // what the browser is asked to open, if anything
     } cases[] = {
-        {"no address configured", "", true, true, true},
-        {"no chosen browser", "https://bank.test/x", false, true, false},
-        {"the browser fails to open it", "https://bank.test/x", true, false, false},
-        {"opened", "https://bank.test/x", true, true, true},
+        {"no address configured", "", true, true, true, ""},
+        {"no chosen browser", "https://bank.test/x", false, true, false, ""},
+        {"the browser fails to open it", "https://bank.test/x", true, false, false,
+         "https://bank.test/x"},
+        {"opened", "https://bank.test/x", true, true, true, "https://bank.test/x"},
+        {"a host alone is opened over https", "bank.test/x", true, true, true,
+         "https://bank.test/x"},
+        {"another scheme stays", "http://bank.test/x", true, true, true, "http://bank.test/x"},
     };
     for (const auto& operation : operations) {
         for (const auto& c : cases) {
@@ -214,7 +219,7 @@ TEST_F(OpenInBrowserTest, EachOpeningOperationHandlesItsFailures) {
             EXPECT_EQ((configuration.*operation.operation)(), c.result);
             if (browser) {
                 std::vector<std::string> opened;
-                if (!c.address.empty()) opened.push_back(c.address);
+                if (!c.opened.empty()) opened.push_back(c.opened);
                 EXPECT_EQ(browser->opened, opened);
             }
             const std::string subject =

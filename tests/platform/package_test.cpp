@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -19,6 +20,7 @@ namespace Varnex::PlatformTests {
 namespace {
 
 using Core::CoreStatus;
+using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 constexpr const char* UninstallList = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -167,6 +169,81 @@ TEST(Detection, FindsPackagesByEntryVersionFolderOrProvider) {
         TestSupport::LogCapture log;
         EXPECT_EQ(package.Detection(), c.status);
         EXPECT_THAT(log.Lines(), ElementsAreArray(c.lines));
+    }
+}
+
+// A check path is looked at only inside the program-files folders: one that would leave
+// them is refused before anything is probed, even where it names a folder with files.
+TEST(Detection, CheckPathsThatLeaveTheProgramFilesFoldersAreRefused) {
+    TestSupport::RegistryStaging staging;
+    for (const wchar_t* folder :
+         {L"C:\\Program Files\\Varnex Inside\\Sub", L"C:\\Varnex Outside"}) {
+        const std::filesystem::path path = TestSupport::LocalPath(folder);
+        std::filesystem::create_directories(path);
+        std::ofstream(path / "driver.dll") << "MZ";
+    }
+    staging.RemoveLater(TestSupport::LocalPath(L"C:\\Program Files\\Varnex Inside"));
+    staging.RemoveLater(TestSupport::LocalPath(L"C:\\Varnex Outside"));
+
+    enum class Seen { Found, NotFound, Refused };
+    const struct {
+        std::string path;
+        Seen seen;
+    } cases[] = {
+        {"Varnex Inside\\Sub", Seen::Found},
+        {"Varnex Inside/Sub", Seen::Found},
+        {"Varnex Inside\\.\\Sub\\.", Seen::Found},
+        {"Varnex Inside\\..Sub", Seen::NotFound},
+        {"\\Varnex Outside", Seen::Refused},
+        {"/Varnex Outside", Seen::Refused},
+        {"C:\\Varnex Outside", Seen::Refused},
+        {"c:/Varnex Outside", Seen::Refused},
+        {"C:..\\Varnex Outside", Seen::Refused},
+        {"C:Varnex Outside", Seen::Refused},
+        {"..\\Varnex Outside", Seen::Refused},
+        {"Varnex Inside\\..\\..\\Varnex Outside", Seen::Refused},
+        {"Varnex Inside/../../Varnex Outside", Seen::Refused},
+        {"Varnex Inside\\.. \\..\\Varnex Outside", Seen::Refused},
+        {"Varnex Inside\\...", Seen::Refused},
+        {"\\\\varnex-server\\share", Seen::Refused},
+        {"//varnex-server/share", Seen::Refused},
+        {"\\\\?\\C:\\Varnex Outside", Seen::Refused},
+        {"\\\\.\\C:\\Varnex Outside", Seen::Refused},
+        {"Varnex Inside\\Sub:stream", Seen::Refused},
+        {"..\\Varnex Outside\n", Seen::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Platform::Package package;
+        package.SetPackageTag("TrustPlugin");
+        package.SetDisplayName("Varnex Trust");
+        package.SetExistingCheckPath(Core::Utf8Path(c.path));
+        TestSupport::LogCapture log;
+        EXPECT_EQ(package.Detection(),
+                  c.seen == Seen::Found ? CoreStatus::Ok : CoreStatus::NotInstalled);
+
+        std::string shown = c.path;
+        std::replace(shown.begin(), shown.end(), '\\', '/');
+        shown = "\"" + Core::LogSafe(shown) + "\"";
+        const std::string notFound = "TRACE Detection: did not found \"Varnex Trust\"";
+        switch (c.seen) {
+            case Seen::Found:
+                EXPECT_THAT(
+                    log.Lines(),
+                    ElementsAre("TRACE FindSysPath: found \"C:/Program Files/" + shown.substr(1)));
+                break;
+            case Seen::NotFound:
+                EXPECT_THAT(log.Lines(),
+                            ElementsAre("TRACE FindSysPath: did not found " + shown, notFound));
+                break;
+            case Seen::Refused:
+                EXPECT_THAT(
+                    log.Lines(),
+                    ElementsAre("WARN FindSysPath: " + shown +
+                                    ": refused, not a path inside the program-files folders",
+                                notFound));
+                break;
+        }
     }
 }
 

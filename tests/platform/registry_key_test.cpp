@@ -101,6 +101,19 @@ TEST_F(RegistryKeyTest, ReadsStopAtTheRightPlaceAndLeaveOtherTypesAlone) {
     EXPECT_EQ(text, "unchanged");
 }
 
+// A list is written back with what was read of it, so it is read whole; other values
+// keep to the fixed buffer.
+TEST_F(RegistryKeyTest, OnlyMultiStringsAreReadBeyondTheBuffer) {
+    const std::vector<std::string> written(800, std::string(40, 'x'));
+    ASSERT_FALSE(key_.SetMultiString("Long", written));
+    std::vector<std::string> read;
+    EXPECT_FALSE(key_.GetMultiString("Long", read));
+    EXPECT_EQ(read, written);
+    std::string bytes;
+    DWORD type = REG_NONE;
+    EXPECT_EQ(key_.GetValue("Long", RRF_RT_ANY, bytes, type), WinApi::SystemError(ERROR_MORE_DATA));
+}
+
 TEST_F(RegistryKeyTest, FailedOpenKeepsTheKeyHeld) {
     EXPECT_EQ(key_.Open(HKEY_CURRENT_USER, std::string(Path) + "\\Missing", KEY_READ),
               WinApi::SystemError(ERROR_FILE_NOT_FOUND));

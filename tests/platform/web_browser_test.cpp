@@ -182,46 +182,78 @@ TEST_F(WebBrowserTest, UnknownNamesAndMissingCommandsBindNothing) {
     EXPECT_EQ(lines.back(), "TRACE Varnex::Platform::WebBrowser::Init: by \"Opera\": unsuccessful");
 }
 
+// Whatever the address holds, the browser gets it as one argument in ASCII: every byte
+// outside printable ASCII percent-encoded, so that no character can become a quote or a
+// backslash on its way through the ANSI code page.
 TEST_F(WebBrowserTest, AnAddressReachesTheBrowserAsOneArgument) {
     const std::wstring program =
         InstallBrowser(staging_, HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
     WebBrowser browser;
     ASSERT_TRUE(browser.Init(Type::Yandex));
-    const std::string addresses[] = {
-        "https://bank.test/plugin?p=cryptoPro&x=1",
-        "https://bank.test/a b \"quoted\" --incognito \\\\",
-        "HTTP://bank.test/Банк",
+    const struct {
+        std::string url;
+        std::string recorded;
+    } cases[] = {
+        {"https://bank.test/plugin?p=cryptoPro&x=1", "https://bank.test/plugin?p=cryptoPro&x=1"},
+        {"https://bank.test/a b \"quoted\" --incognito \\\\",
+         "https://bank.test/a b \"quoted\" --incognito \\\\"},
+        {"HTTP://bank.test/Банк", "HTTP://bank.test/%D0%91%D0%B0%D0%BD%D0%BA"},
+        // Fullwidth quotation mark and reverse solidus: a quote and a backslash by best fit.
+        {"https://bank.test/a\uFF02 --incognito \uFF3C\uFF02b",
+         "https://bank.test/a%EF%BC%82 --incognito %EF%BC%BC%EF%BC%82b"},
+        {"https://bank.test/\xFF\xC0", "https://bank.test/%FF%C0"},
     };
-    std::size_t opened = 0;
-    for (const std::string& url : addresses) {
+    std::vector<std::string> recorded;
+    for (const auto& c : cases) {
         TestSupport::LogCapture log;
-        EXPECT_TRUE(browser.Open(url)) << url;
+        EXPECT_TRUE(browser.Open(c.url)) << c.url;
         const std::string stage =
-            "TRACE Varnex::Platform::WebBrowser::Open: " + Core::Quoted(url) + ": by \"Yandex\"";
+            "TRACE Varnex::Platform::WebBrowser::Open: " + Core::Quoted(c.url) + ": by \"Yandex\"";
         EXPECT_THAT(log.Lines(), ElementsAre(stage + ": start", stage + ": successful"));
+        recorded.push_back(c.recorded);
         // One browser at a time, so that the record keeps the order of the addresses.
-        OpenedBy(program, ++opened);
+        OpenedBy(program, recorded.size());
     }
-    EXPECT_THAT(OpenedBy(program, 3), ElementsAre(addresses[0], addresses[1], addresses[2]));
+    EXPECT_EQ(OpenedBy(program, recorded.size()), recorded);
 }
 
-TEST_F(WebBrowserTest, OnlyWebAddressesAreOpened) {
+TEST_F(WebBrowserTest, OnlyWebAddressesWithoutControlCharactersAreOpened) {
     const std::wstring program =
         InstallBrowser(staging_, HKEY_CURRENT_USER, "Yandex", "Yandex", "24.1.0");
     WebBrowser browser;
     ASSERT_TRUE(browser.Init(Type::Yandex));
-    for (const std::string url : {"--disable-web-security", "-new-window", "file:///C:/x.html",
-                                  "C:\\Windows\\notepad.exe", "javascript:alert(1)", ""}) {
+    const std::string notWeb = "not an http or https address";
+    const std::string control = "a control character in the address";
+    const struct {
+        std::string url;
+        const std::string& refusal;
+    } cases[] = {
+        {"--disable-web-security", notWeb},
+        {"-new-window", notWeb},
+        {"file:///C:/x.html", notWeb},
+        {"C:\\Windows\\notepad.exe", notWeb},
+        {"javascript:alert(1)", notWeb},
+        {"", notWeb},
+        {"https://bank.test/\n--incognito", control},
+        {"https://bank.test/a\tb", control},
+        {std::string("https://bank.test/\0--incognito", 30), control},
+        {"https://bank.test/\x7F", control},
+        {"https://bank.test/\u0085", control},
+        {"https://bank.test/\u009F", control},
+    };
+    for (const auto& c : cases) {
         TestSupport::LogCapture log;
-        EXPECT_FALSE(browser.Open(url)) << url;
+        EXPECT_FALSE(browser.Open(c.url)) << Core::LogSafe(c.url);
         const std::string stage =
-            "Varnex::Platform::WebBrowser::Open: " + Core::Quoted(url) + ": by \"Yandex\"";
-        EXPECT_THAT(log.Lines(), ElementsAre("TRACE " + stage + ": start",
-                                             "ERROR " + stage + ": not an http or https address",
-                                             "TRACE " + stage + ": failed"));
+            "Varnex::Platform::WebBrowser::Open: " + Core::Quoted(Core::LogSafe(c.url)) +
+            ": by \"Yandex\"";
+        EXPECT_THAT(log.Lines(),
+                    ElementsAre("TRACE " + stage + ": start", "ERROR " + stage + ": " + c.refusal,
+                                "TRACE " + stage + ": failed"));
     }
-    EXPECT_TRUE(browser.Open("https://bank.test/"));  // a last one, so that the record exists
-    EXPECT_THAT(OpenedBy(program, 1), ElementsAre("https://bank.test/"));
+    // A last one beyond control characters (U+00A0), so that the record exists.
+    EXPECT_TRUE(browser.Open("https://bank.test/\u00A0"));
+    EXPECT_THAT(OpenedBy(program, 1), ElementsAre("https://bank.test/%C2%A0"));
 }
 
 TEST_F(WebBrowserTest, OpenWithTheBrowserRemovedReportsTheShellsError) {

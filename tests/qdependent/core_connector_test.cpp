@@ -22,6 +22,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/test_server.h"
+#include "tests/support/web_browser_double.h"
 #include "tests/winapi/drive_c_folder.h"
 
 namespace Varnex::QDependent {
@@ -203,6 +204,23 @@ TEST_F(CoreConnectorTest, MainBrowserAndBrowserCheckOfALoadedConfiguration) {
         testing::IsSupersetOf(
             {"WARN ChosenWebBrowser doues't exist",
              "WARN Varnex::QDependent::CoreConnector::ConfigManually: no browser or link"}));
+}
+
+TEST_F(CoreConnectorTest, ManualConfigurationPageOfAHostAloneIsOpenedOverHttps) {
+    const std::shared_ptr<Core::WebBrowser> saved = Core::AppContext::Instance().ChosenBrowser();
+    const auto browser = std::make_shared<TestSupport::WebBrowserDouble>(
+        Core::WebBrowser::Type::Yandex, Core::VersionNumbers{24});
+    Core::AppContext::Instance().SetChosenBrowser(browser);
+    for (const char* address : {"bank.test/manual", "https://bank.test/manual?x=1"}) {
+        Point(Serve("manual.json",
+                    std::string(R"({"manuallyConfigurationUrl": ")") + address + "\"}"));
+        connector_->DownloadCfg();
+        connector_->ConfigManually();
+        Settle();
+    }
+    Core::AppContext::Instance().SetChosenBrowser(saved);
+    EXPECT_THAT(browser->opened,
+                ElementsAre("https://bank.test/manual", "https://bank.test/manual?x=1"));
 }
 
 TEST_F(CoreConnectorTest, ReleasedConnectorsQueuedJobsSendNothing) {
