@@ -52,7 +52,7 @@ CoreStatus Package::Installing(const Core::Progress& progress) {
     }
 
     // Installers come over the network and run with administrator rights: the file that
-    // is checked stays held, unchanged, until it has been started.
+    // is checked stays held, unchanged, until its installation is over.
     const std::wstring path = WideFromPath(file);
     const HeldFile installer = downloads.Take(path);
     if (!installer.IsHeld()) {

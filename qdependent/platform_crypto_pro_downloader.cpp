@@ -46,7 +46,7 @@ CryptoProDownloader::Result CryptoProDownloader::Download(const Request& request
     Result result = DownloadDistribution(request);
     if (result.code != 0) return result;
     // The distribution verified is the one installed, and the hash tool written is the one
-    // run: both are held from here, the distribution until its installer has started.
+    // run: both are held from here, the distribution until its installation is over.
     HeldFile distribution = HeldFile::Open(WideFromPath(request.destination));
     if (!distribution.IsHeld()) {
         Core::Log::WriteErrorCode(
