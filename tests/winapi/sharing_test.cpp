@@ -98,10 +98,10 @@ TEST_F(SharingTest, EachHandleSharesOnlyWhatItsModeAllows) {
         HANDLE held = Open(path, c.access, c.share, OPEN_EXISTING);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
         EXPECT_EQ(c.attempt(), c.error);
+        EXPECT_TRUE(CloseHandle(held));
         if (c.error) {
             EXPECT_EQ(Content(), "content");  // refused before anything changed
         }
-        EXPECT_TRUE(CloseHandle(held));
         std::filesystem::remove(folder.Host() / "other.bin");
     }
 }
