@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/log.h"
+#include "platform/held_downloads.h"
+#include "platform/held_file.h"
 #include "platform/scoped_handle.h"
 #include "platform/text_conversion.h"
 
@@ -60,9 +62,8 @@ bool DirectDownloader::Download(const std::string& url, const std::filesystem::p
         !WinHttpReceiveResponse(request.Get(), nullptr)) {
         return true;
     }
-    const KernelHandle file(CreateFileW(WideFromPath(filePath).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return true;
+    NewFile file(WideFromPath(filePath));
+    if (!file.IsOpen()) return true;
 
     const DWORD status = NumberHeader(request.Get(), WINHTTP_QUERY_STATUS_CODE).value_or(0);
     const DWORD contentLength =
@@ -78,8 +79,7 @@ bool DirectDownloader::Download(const std::string& url, const std::filesystem::p
             break;
         }
         if (read == 0) break;
-        DWORD written = 0;
-        if (!WriteFile(file.Get(), buffer, read, &written, nullptr) || written != read) {
+        if (!file.Write(std::string_view(buffer, read))) {
             writeFailed = true;
             break;
         }
@@ -91,7 +91,13 @@ bool DirectDownloader::Download(const std::string& url, const std::filesystem::p
     // An error page, a broken-off body or a file not written is no download: an installer
     // must never be taken for good when it is not whole.
     const bool success = status >= 200 && status < 300;
-    return !success || readFailed || writeFailed || total < contentLength;
+    if (!success || readFailed || writeFailed || total < contentLength) return true;
+    // Held from here until whoever runs it has started it; a file that cannot be held is
+    // open elsewhere, perhaps to be changed.
+    HeldFile held = file.Hold();
+    if (!held.IsHeld()) return true;
+    HeldDownloads::Offer(std::move(held));
+    return false;
 }
 
 }  // namespace Varnex::Platform

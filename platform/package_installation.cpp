@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/held_downloads.h"
 #include "platform/package.h"
 #include "platform/process_launcher.h"
 #include "platform/scoped_handle.h"
@@ -20,25 +21,6 @@ constexpr DWORD PollMilliseconds = 3000;
 
 bool IsExecutableName(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
-}
-
-// WinVerifyTrust's verdict on the file: 0 when its signature verifies up to a trusted root.
-LONG SignatureVerdict(const std::wstring& path) {
-    WINTRUST_FILE_INFO file{};
-    file.cbStruct = sizeof file;
-    file.pcwszFilePath = path.c_str();
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof data;
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &file;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG verdict = WinVerifyTrust(nullptr, &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(nullptr, &action, &data);
-    return verdict;
 }
 
 // Whether the started process, or a process it started, is in a snapshot of all
@@ -62,18 +44,27 @@ bool StillAtWork(DWORD processId) {
 CoreStatus Package::Installing(const Core::Progress& progress) {
     const std::string stage = "Installing: " + Core::Quoted(Core::LogSafe(FullName()));
     Core::Log::WriteStage(stage, Stage::Start);
+    HeldDownloads downloads;
     std::filesystem::path file;
     if (Download(progress, &file) != 0) {
         Core::Log::WriteStage(stage, Stage::Unsuccessful);
         return CoreStatus::DownloadFailed;
     }
 
-    // Installers come over the network and run with administrator rights.
+    // Installers come over the network and run with administrator rights: the file that
+    // is checked stays held, unchanged, until its installation is over.
     const std::wstring path = WideFromPath(file);
-    if (const LONG verdict = SignatureVerdict(path); verdict != 0) {
+    const HeldFile installer = downloads.Take(path);
+    if (!installer.IsHeld()) {
+        Core::Log::Write(stage + ": the downloaded file is not held against changes",
+                         LogLevel::Error);
+        Core::Log::WriteStage(stage, Stage::Unsuccessful);
+        return CoreStatus::InstallFailed;
+    }
+    if (const std::error_code error = installer.SignatureError()) {
         Core::Log::WriteErrorCode(
             "Installing: WinVerifyTrust " + Core::Quoted(Core::LogSafe(Core::PathText(file))),
-            WinApi::SystemError(verdict));
+            error);
         Core::Log::WriteStage(stage, Stage::Unsuccessful);
         return CoreStatus::InstallFailed;
     }

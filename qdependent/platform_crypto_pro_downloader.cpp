@@ -1,12 +1,15 @@
 #include "qdependent/platform_crypto_pro_downloader.h"
 
 #include <QFile>
-#include <fstream>
+#include <algorithm>
+#include <cctype>
 
 #include "core/app_context.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "platform/command_line.h"
+#include "platform/held_downloads.h"
+#include "platform/held_file.h"
 #include "platform/root_certificate.h"
 #include "platform/run_and_capture.h"
 #include "platform/text_conversion.h"
@@ -29,13 +32,32 @@ std::string FirstLine(std::string output) {
     return output;
 }
 
+// What a digest is: hexadecimal digits, at least one. An empty text is what a missing
+// header and a tool that did not run or printed nothing both give, so it never matches.
+bool IsDigest(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
 }  // namespace
 
 CryptoProDownloader::Result CryptoProDownloader::Download(const Request& request) {
     SetupCSPCert();
     Result result = DownloadDistribution(request);
     if (result.code != 0) return result;
-    if (!DropVerifyBin()) {
+    // The distribution verified is the one installed, and the hash tool written is the one
+    // run: both are held from here, the distribution until its installation is over.
+    HeldFile distribution = HeldFile::Open(WideFromPath(request.destination));
+    if (!distribution.IsHeld()) {
+        Core::Log::WriteErrorCode(
+            "Varnex::Platform::CryptoProDownloader::Download: " +
+                Core::Quoted(Core::LogSafe(Core::PathText(request.destination))),
+            distribution.Failure());
+        result.code = 1;
+        return result;
+    }
+    const HeldFile tool = DropVerifyBin();
+    if (!tool.IsHeld()) {
         result.code = 1;
         return result;
     }
@@ -43,7 +65,11 @@ CryptoProDownloader::Result CryptoProDownloader::Download(const Request& request
     for (const char* alg : Algorithms) {
         if ((verified = Verify(request.destination, result.gost, alg))) break;
     }
-    if (!verified) result.code = 1;
+    if (!verified) {
+        result.code = 1;
+        return result;
+    }
+    HeldDownloads::Offer(std::move(distribution));
     return result;
 }
 
@@ -78,22 +104,27 @@ void CryptoProDownloader::SetupCSPCert() {
     Core::Log::Write(std::string(Where) + " success", Core::Log::LogLevel::Trace);
 }
 
-bool CryptoProDownloader::DropVerifyBin() {
+HeldFile CryptoProDownloader::DropVerifyBin() {
     constexpr const char* Where = "Varnex::Platform::CryptoProDownloader::DropVerifyBin";
     InitVendorResources();
     QFile resource(HashToolResource);
     if (!resource.open(QIODevice::ReadOnly)) {
         Core::Log::WriteFailed(Where, "unable to import cpverify.exe");
-        return false;
+        return {};
     }
-    std::ofstream tool(VerifierPath(), std::ios::binary | std::ios::trunc);
-    if (!tool) {
+    NewFile tool(WideFromPath(VerifierPath()));
+    if (!tool.IsOpen()) {
         Core::Log::WriteFailed(Where, "unable to open out file for writing");
-        return false;
+        return {};
     }
     const QByteArray bytes = resource.readAll();
-    tool.write(bytes.constData(), bytes.size());
-    return true;
+    if (!tool.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        Core::Log::WriteFailed(Where, "unable to write out file");
+        return {};
+    }
+    HeldFile held = tool.Hold();
+    if (!held.IsHeld()) Core::Log::WriteFailed(Where, "unable to hold out file");
+    return held;
 }
 
 std::string CryptoProDownloader::GetSetupPkgHash(const std::filesystem::path& filePath,
@@ -119,7 +150,7 @@ bool CryptoProDownloader::Verify(const std::filesystem::path& filePath, const st
     Core::Log::Write(path + " Actual hash: " + Core::LogSafe(actual) +
                          " Expected hash: " + Core::LogSafe(expected),
                      Core::Log::LogLevel::Trace);
-    const bool verified = actual == expected;
+    const bool verified = IsDigest(actual) && actual == expected;
     Core::Log::Write(path + " verified, result: " + (verified ? "success" : "failed"),
                      Core::Log::LogLevel::Trace);
     return verified;

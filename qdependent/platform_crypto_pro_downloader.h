@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/held_file.h"
 #include "qdependent/crypto_pro_downloader.h"
 
 namespace Varnex::Platform {
@@ -17,8 +18,9 @@ public:
 
     // Trusts the vendor's root certificate (embedded) on the local machine; only logs.
     static void SetupCSPCert();
-    // Writes the embedded hash tool to VerifierPath().
-    static bool DropVerifyBin();
+    // Writes the embedded hash tool to VerifierPath() and holds it, so that the tool that
+    // runs is the one written; not held when it cannot be written whole.
+    static HeldFile DropVerifyBin();
     // The digest the hash tool prints for `filePath` with `alg`, or empty.
     static std::string GetSetupPkgHash(const std::filesystem::path& filePath,
                                        const std::string& alg);

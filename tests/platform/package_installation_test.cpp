@@ -20,6 +20,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/registry_staging.h"
 #include "tests/support/test_server.h"
+#include "tests/winapi/child_program.h"
 #include "tests/winapi/drive_c_folder.h"
 
 namespace Varnex::PlatformTests {
@@ -140,6 +141,26 @@ TEST_F(InstallingTest, InstallerThatInstalledNothingFails) {
                 testing::IsSupersetOf({"ERROR Installing: \"" + Name +
                                            " 1.0\": not present after its installer ended",
                                        Stage + "unsuccessful"}));
+}
+
+// The installer checked is the one that runs: from its download until it has run it is
+// held, so another program of the user can neither change, delete nor replace it. The
+// installer itself tries, as such a program would, and still runs from the held file.
+TEST_F(InstallingTest, TheInstallerIsHeldUnchangedFromItsDownloadUntilItRan) {
+    const std::string child = fs::path(WinApiTests::ChildProgram()).string();
+    const std::string tamper = "'" + child + "' tamper \"$0\" > '" + Marker("tamper") + "'";
+    Platform::Package package =
+        PackageFor(Serve("held.exe", Script(tamper + "\n" + Registers())), "held.exe");
+
+    EXPECT_EQ(package.Installing(nullptr), CoreStatus::Ok);
+
+    std::ifstream attempts(Marker("tamper"));
+    std::string seen;
+    std::getline(attempts, seen);
+    EXPECT_EQ(seen, "[write 32][delete 32][replace 5]");
+    // Let go once installed.
+    const std::wstring installer = (downloads_.Host() / "held.exe").wstring();
+    EXPECT_TRUE(DeleteFileW(installer.c_str())) << GetLastError();
 }
 
 TEST_F(InstallingTest, InstallersWhoseSignatureFailsAreNotRun) {

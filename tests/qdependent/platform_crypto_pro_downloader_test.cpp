@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "core/text.h"
 #include "crypto/cert.h"
 #include "crypto/system_manager.h"
+#include "platform/held_downloads.h"
 #include "platform/root_certificate.h"
+#include "platform/text_conversion.h"
 #include "tests/qdependent/form_answer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_server.h"
@@ -159,6 +162,84 @@ TEST_F(VerifiedDownloadTest, AFailedExchangeWritesNoHashTool) {
     EXPECT_THAT(Verifications(log.Lines()), IsEmpty());
 }
 
+// A digest is hexadecimal and never empty: an empty text is what a missing header and a
+// tool that did not run or printed nothing give, and such texts must not match.
+TEST_F(VerifiedDownloadTest, OnlyAHexadecimalDigestVerifies) {
+    const struct {
+        const char* name;
+        const char* tool;  // the hash tool's script; none at all when null
+        const char* expected;
+        bool verified;
+    } cases[] = {
+        {"no tool to start", nullptr, "", false},
+        {"a tool that prints nothing", "#!/bin/sh\nexit 0\n", "", false},
+        {"a tool that prints no digest", "#!/bin/sh\nprintf 'no digest\\r\\n'\n", "no digest",
+         false},
+        {"a tool that prints a digest", "#!/bin/sh\nprintf '09aF\\r\\n'\n", "09aF", true},
+    };
+    std::ofstream(destination_) << "distribution";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(CryptoProDownloader::VerifierPath());
+        if (c.tool) std::ofstream(CryptoProDownloader::VerifierPath()) << c.tool;
+        TestSupport::LogCapture log;
+
+        EXPECT_EQ(CryptoProDownloader::Verify(destination_, c.expected, "GR3411"), c.verified);
+
+        EXPECT_THAT(Verifications(log.Lines()),
+                    ElementsAreArray(Round("GR3411", c.expected, c.expected, c.verified)));
+    }
+}
+
+// A hash tool that cannot be written whole is never run, and nothing verifies.
+TEST_F(VerifiedDownloadTest, AHashToolThatCannotBeWrittenFailsTheDownload) {
+    const std::string where =
+        "ERROR Varnex::Platform::CryptoProDownloader::DropVerifyBin: failed: ";
+    const struct {
+        const char* name;
+        void (*block)(const std::filesystem::path& tool);
+        std::string line;
+    } cases[] = {
+        {"a folder in its place",
+         [](const std::filesystem::path& tool) { std::filesystem::create_directory(tool); },
+         where + "unable to open out file for writing"},
+        {"a disk without room",
+         [](const std::filesystem::path& tool) {
+             std::filesystem::create_symlink("/dev/full", tool);
+         },
+         where + "unable to write out file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(CryptoProDownloader::VerifierPath());
+        c.block(CryptoProDownloader::VerifierPath());
+        TestSupport::LogCapture log;
+
+        EXPECT_EQ(Download("digest=empty").code, 1);
+
+        EXPECT_THAT(log.Lines(), Contains(c.line));
+        EXPECT_THAT(Verifications(log.Lines()), IsEmpty());
+    }
+    std::filesystem::remove_all(CryptoProDownloader::VerifierPath());
+}
+
+// The hash tool that runs is the one written: it is held, unchanged, while it runs.
+TEST_F(VerifiedDownloadTest, TheHashToolRunsHeldAgainstChanges) {
+    std::ofstream(destination_) << "distribution";
+    const HeldFile tool = CryptoProDownloader::DropVerifyBin();
+    ASSERT_TRUE(tool.IsHeld());
+
+    EXPECT_FALSE(Digest("GR3411_2012_256").empty());
+
+    const std::wstring path = WideFromPath(CryptoProDownloader::VerifierPath());
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
 // The server's authority in the machine's "Root" store for one test (the machine of the
 // test program, where the data folder lies), taken away at its end.
 class TrustedForTheTest {
@@ -207,17 +288,23 @@ TEST_F(VerifiedDownloadTest, ACryptoProviderPackageDownloadsAndVerifiesThroughTh
     std::vector<int> progress;
     TestSupport::LogCapture log;
 
-    const auto [code, path] = AnsweringTheForm(
+    // The verified distribution comes held, so that its installer runs it unchanged.
+    const auto [code, path, heldAgainstDeletion] = AnsweringTheForm(
         [package, &progress] {
+            HeldDownloads downloads;
             std::filesystem::path downloaded;
             const int result = package->Download(
                 [&progress](int percent) { progress.push_back(percent); }, &downloaded);
-            return std::make_pair(result, downloaded);
+            const std::wstring wide = WideFromPath(downloaded);
+            const HeldFile distribution = downloads.Take(wide);
+            const bool deleted = DeleteFileW(wide.c_str());
+            return std::make_tuple(result, downloaded, distribution.IsHeld() && !deleted);
         },
         Someone);
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(path, destination_);
+    EXPECT_TRUE(heldAgainstDeletion);
     EXPECT_EQ(std::filesystem::file_size(destination_), 200000u);
     EXPECT_FALSE(progress.empty());
     EXPECT_THAT(log.Lines(), Contains(HasSubstr(" verified, result: success")));

@@ -7,6 +7,8 @@
 //   exit N        nothing more (N has up to 32 bits, decimal or 0x hexadecimal)
 //   crash         writes to an address no system maps
 //   user          prints what GetUserNameW and SHGetFolderPathW answer
+//   tamper PATH   tries to open PATH for writing, to delete it and to replace it with
+//                 another file; prints [write E][delete E][replace E], E the error or 0
 // and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
 // text (wmain), so that both builds print the same bytes.
 //
@@ -52,6 +54,35 @@ void PrintUser() {
     const HRESULT found =
         SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
     std::printf("[appdata 0x%08lX]", static_cast<unsigned long>(static_cast<DWORD>(found)));
+}
+
+std::wstring Wide(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+DWORD ErrorUnless(BOOL done) { return done ? 0 : GetLastError(); }
+
+// What another program of the user may try on a file that is being checked.
+void Tamper(const std::wstring& path) {
+    HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD write = ErrorUnless(writer != INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    const DWORD erase = ErrorUnless(DeleteFileW(path.c_str()));
+    const std::wstring other = path + L".other";
+    HANDLE created = CreateFileW(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) CloseHandle(created);
+    const DWORD replace =
+        ErrorUnless(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+    DeleteFileW(other.c_str());
+    std::printf("[write %lu][delete %lu][replace %lu]", static_cast<unsigned long>(write),
+                static_cast<unsigned long>(erase), static_cast<unsigned long>(replace));
 }
 
 std::string Utf8(const wchar_t* wide) {
@@ -117,6 +148,10 @@ UINT Run(const std::vector<std::string>& argv) {
     if (mode == "crash") Crash();
     if (mode == "user") {
         PrintUser();
+        return 0;
+    }
+    if (mode == "tamper" && argv.size() > 2) {
+        Tamper(Wide(argv[2]));
         return 0;
     }
     if (mode == "exit") return code;

@@ -27,12 +27,14 @@ struct Verification {
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     DWORD choice = WTD_CHOICE_FILE;
     DWORD stateAction = WTD_STATEACTION_VERIFY;
+    HANDLE file = nullptr;  // read instead of the path when given
 };
 
 LONG Verify(const std::wstring& path, Verification how = {}) {
     WINTRUST_FILE_INFO file{};
     file.cbStruct = sizeof file;
     file.pcwszFilePath = path.c_str();
+    file.hFile = how.file;
     WINTRUST_DATA data{};
     data.cbStruct = sizeof data;
     data.dwUIChoice = WTD_UI_NONE;
@@ -115,6 +117,28 @@ TEST_F(WinVerifyTrustTest, WhatIsNotSignedOrWasChangedIsRefused) {
     EXPECT_EQ(Verify(Unsigned("unsigned.exe")), TRUST_E_NOSIGNATURE);
     EXPECT_EQ(Verify(changed), TRUST_E_BAD_DIGEST);
     EXPECT_EQ(Verify(folder.Windows() + L"\\missing.exe"), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(WinVerifyTrustTest, AGivenHandleIsReadInsteadOfThePath) {
+    SignedByUntrustedPublisher();
+    const std::wstring changed = Changed("untrusted.exe", "changed.exe");
+    const std::wstring plain = Unsigned("unsigned.exe");
+    const struct {
+        std::wstring opened;
+        std::wstring named;
+        LONG verdict;
+    } cases[] = {
+        {plain, changed, TRUST_E_NOSIGNATURE},
+        {changed, plain, TRUST_E_BAD_DIGEST},
+    };
+    for (const auto& c : cases) {
+        Verification throughHandle;
+        throughHandle.file = CreateFileW(c.opened.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(throughHandle.file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(Verify(c.named, throughHandle), c.verdict);
+        EXPECT_TRUE(CloseHandle(throughHandle.file));
+    }
 }
 
 TEST_F(WinVerifyTrustTest, APublisherWhoseRootNoStoreTrustsIsRefused) {

@@ -39,8 +39,12 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
 BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL WINAPI FindClose(HANDLE hFindFile);
 
-// Access, sharing and creation of CreateFileW. Sharing is not simulated: a file is never
-// refused for being open elsewhere.
+// Access, sharing and creation of CreateFileW. Share modes hold between the handles of
+// every process of the machine: an open that asks for access another handle's share mode
+// leaves out, or that leaves out access another handle holds, fails with
+// ERROR_SHARING_VIOLATION (a handle without read or write access shares and denies
+// nothing). Starting a program, and Windows Installer reading a package, are refused so
+// too while a handle denies reading.
 constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD FILE_SHARE_READ = 0x00000001;
@@ -63,3 +67,15 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+
+// ERROR_SHARING_VIOLATION while a handle to the file does not share deleting; a folder is
+// ERROR_ACCESS_DENIED.
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
+// Renames a file. An existing lpNewFileName is replaced only with MOVEFILE_REPLACE_EXISTING
+// (else ERROR_ALREADY_EXISTS), and not while any handle has it open or when it is a folder
+// (ERROR_ACCESS_DENIED). The file moved must share deleting with its open handles (else
+// ERROR_SHARING_VIOLATION). Other flags than these two: ERROR_INVALID_PARAMETER.
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);

@@ -60,6 +60,7 @@ constexpr LONG CERT_E_EXPIRED = static_cast<LONG>(0x800B0101u);
 // root no store trusts), CERT_E_CHAINING (it ends before any root), CERT_E_EXPIRED; a
 // file that cannot be read gives its error number (ERROR_FILE_NOT_FOUND), as Wine does.
 // Only WINTRUST_ACTION_GENERIC_VERIFY_V2 (another action: TRUST_E_PROVIDER_UNKNOWN) on a
-// file path (another subject: TRUST_E_SUBJECT_FORM_UNKNOWN); no user interface is ever
+// file (another subject: TRUST_E_SUBJECT_FORM_UNKNOWN), read through WINTRUST_FILE_INFO's
+// hFile when it is given (the path is still required), else by its path; no user interface is ever
 // shown and revocation is not checked. WTD_STATEACTION_CLOSE succeeds.
 LONG WINAPI WinVerifyTrust(HWND hwnd, GUID* pgActionID, LPVOID pWVTData);

@@ -8,11 +8,12 @@
 #include <sstream>
 
 #include "winapi/src/base/guarded.h"
+#include "winapi/src/files/sharing.h"
 #include "winapi/src/machine/machine.h"
-#include "winapi/src/trust/signed_file.h"
 #include "winapi/src/msi/installer_package.h"
 #include "winapi/src/registry/registry_store.h"
 #include "winapi/src/text/text.h"
+#include "winapi/src/trust/signed_file.h"
 #include "winapi/windows_api.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,10 @@ std::optional<std::string> ReadPackage(const std::string& path) {
     DWORD error = ERROR_SUCCESS;
     const auto host = Machine::HostPath(path, error);
     if (!host || !fs::is_regular_file(*host)) return std::nullopt;
+    // Read as Windows Installer opens it: for reading, sharing reading.
+    if (Sharing::Refusal(*host, Sharing::Read, Sharing::Read, Sharing::MachineLock())) {
+        return std::nullopt;
+    }
     std::ifstream file(*host, std::ios::binary);
     if (!file) return std::nullopt;
     std::stringstream text;

@@ -12,6 +12,7 @@
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/guarded.h"
+#include "winapi/src/files/sharing.h"
 #include "winapi/src/machine/machine.h"
 #include "winapi/src/process/attribute_list.h"
 #include "winapi/src/process/child_process.h"
@@ -193,6 +194,10 @@ BOOL Start(const ProcessCall& call, LPPROCESS_INFORMATION information) {
     const auto program = call.application ? Machine::HostPath(*call.application, error)
                                           : ResolveProgram(arguments.front(), error);
     if (!program) return Fail(error);
+    // Windows opens the program for reading and running, sharing reading and deleting.
+    const DWORD refused = Sharing::Refusal(*program, Sharing::Read, Sharing::Read | Sharing::Delete,
+                                           Sharing::MachineLock());
+    if (refused != ERROR_SUCCESS) return Fail(refused);
     auto plan = PlanLaunch(*program, arguments, error);
     if (!plan) {
         // A program taken from the command line is not found, whichever part of its path

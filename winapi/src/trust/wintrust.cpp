@@ -15,6 +15,8 @@
 #include <string>
 
 #include "winapi/src/base/guarded.h"
+#include "winapi/src/files/open_file.h"
+#include "winapi/src/files/sharing.h"
 #include "winapi/src/http/root_certificates.h"
 #include "winapi/src/machine/machine.h"
 #include "winapi/src/text/text.h"
@@ -46,13 +48,19 @@ Bio MemoryOf(const std::string& bytes) {
     return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
 }
 
-// The file's bytes, or nothing with the reason in `error`.
-std::optional<std::string> ReadSubject(LPCWSTR path, LONG& error) {
+// The bytes of the file a path names, or nothing with the reason in `error`.
+std::optional<std::string> ReadPath(LPCWSTR path, LONG& error) {
     const auto utf8 = Text::WideToUtf8(path);
     DWORD refused = ERROR_SUCCESS;
     const auto host = utf8 ? Machine::HostPath(*utf8, refused) : std::nullopt;
     if (!host) {
         error = static_cast<LONG>(utf8 ? refused : ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    // Opened for reading, sharing reading.
+    refused = Sharing::Refusal(*host, Sharing::Read, Sharing::Read, Sharing::MachineLock());
+    if (refused != ERROR_SUCCESS) {
+        error = static_cast<LONG>(refused);
         return std::nullopt;
     }
     std::ifstream file(*host, std::ios::binary);
@@ -63,6 +71,19 @@ std::optional<std::string> ReadSubject(LPCWSTR path, LONG& error) {
     std::stringstream bytes;
     bytes << file.rdbuf();  // an empty file sets the failure bit and has no bytes
     return bytes.str();
+}
+
+// The subject's bytes: through its handle when one is given, which Windows then reads
+// instead of the path.
+std::optional<std::string> ReadSubject(const WINTRUST_FILE_INFO& subject, LONG& error) {
+    if (!subject.hFile || subject.hFile == INVALID_HANDLE_VALUE) {
+        return ReadPath(subject.pcwszFilePath, error);
+    }
+    const auto file = Handles::FindAs<OpenFile>(subject.hFile);
+    DWORD refused = ERROR_INVALID_HANDLE;
+    auto content = file ? file->Content(refused) : std::nullopt;
+    if (!content) error = static_cast<LONG>(refused);
+    return content;
 }
 
 // Windows' name for why the signer's chain failed.
@@ -135,7 +156,7 @@ LONG Verify(GUID* action, const WINTRUST_DATA* data) {
         return TRUST_E_SUBJECT_FORM_UNKNOWN;
     }
     LONG error = ERROR_SUCCESS;
-    const auto file = ReadSubject(data->pFile->pcwszFilePath, error);
+    const auto file = ReadSubject(*data->pFile, error);
     return file ? VerifySignedFile(*file) : error;
 }
 
