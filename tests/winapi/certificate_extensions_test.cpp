@@ -81,7 +81,7 @@ TEST(BasicConstraints, WhatIsNoSuchStructureIsRefused) {
         HRESULT error;
     } cases[] = {
         {"another tag", {0x04, 0x03, 0x01, 0x01, 0xFF}, CRYPT_E_ASN1_BADTAG},
-        {"cut short", {0x30, 0x03, 0x01, 0x01}, CRYPT_E_ASN1_EOD},
+        {"cut short", {0x30, 0x03, 0x01, 0x01}, CRYPT_E_ASN1_CORRUPT},
         {"no bytes", {}, CRYPT_E_ASN1_EOD},
     };
     for (const auto& c : cases) {

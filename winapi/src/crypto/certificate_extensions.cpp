@@ -30,9 +30,11 @@ bool Unsigned(const Der::Element& integer, DWORD& value) {
 // BasicConstraints ::= SEQUENCE { cA BOOLEAN DEFAULT FALSE,
 //                                 pathLenConstraint INTEGER (0..MAX) OPTIONAL }
 HRESULT DecodeBasicConstraints(const BYTE* bytes, DWORD size, CERT_BASIC_CONSTRAINTS2_INFO& info) {
-    if (size > 0 && bytes[0] != 0x30) return CRYPT_E_ASN1_BADTAG;
+    if (size == 0) return CRYPT_E_ASN1_EOD;
+    if (bytes[0] != 0x30) return CRYPT_E_ASN1_BADTAG;
+    // A length beyond the bytes given is corrupt here, as Wine has it; Windows does not say.
     Der::Element sequence;
-    if (const HRESULT error = Der::Read(bytes, size, sequence); error != S_OK) return error;
+    if (Der::Read(bytes, size, sequence) != S_OK) return CRYPT_E_ASN1_CORRUPT;
     Der::Reader fields(sequence);
     Der::Element authority, pathLength;
     info = {};
