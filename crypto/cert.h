@@ -30,6 +30,8 @@ public:
     std::string serialNb;       // lower-case hex, most significant byte first
     std::string dateValidFrom;  // day.month.year (UTC), no leading zeros
     std::string dateValidTo;
+    // Its basic constraints say it is a certification authority's certificate.
+    bool certificationAuthority = false;
 };
 
 using Certs = std::vector<std::shared_ptr<Cert>>;

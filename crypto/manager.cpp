@@ -1,9 +1,10 @@
 #include "crypto/manager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -35,10 +36,35 @@ std::string FileNameOf(const std::string& url) {
     return url.substr(slash + 1);
 }
 
-// What can be read; a file that cannot be read gives no bytes, which no certificate is.
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+// No certificate comes near this; a larger file is not read at all.
+constexpr std::uintmax_t LargestCertificate = 64 * 1024;
+
+bool IsRootStore(StoreKind kind) {
+    return kind == StoreKind::UserRoot || kind == StoreKind::MachineRoot;
+}
+
+// The scheme, in any case, is https.
+bool FetchedOverHttps(std::string_view url) {
+    constexpr std::string_view Scheme = "https://";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return url.size() >= Scheme.size() &&
+           std::equal(Scheme.begin(), Scheme.end(), url.begin(),
+                      [&](char wanted, char given) { return wanted == lower(given); });
+}
+
+ErrorCode Refused(const std::string& object, const std::string& why) {
+    Core::Log::Write(Line("refused " + Core::Quoted(object) + ": " + why), LogLevel::Error);
+    return ErrorCode::DownloadError;
+}
+
+// At most `size` bytes, read in one go; a file that cannot be read gives no bytes, which
+// no certificate is.
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path, std::uintmax_t size) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
 }
 
 }  // namespace
@@ -56,13 +82,22 @@ ErrorCode Manager::AddCertToStore(const std::string& url, StoreKind kind) {
     const auto cert = Core::Factory<Cert>::Make();
     if (!system || !cert) return NoRealization();
 
+    // A root is trusted for everything it signs: it must come unaltered from its owner.
+    if (IsRootStore(kind) && !FetchedOverHttps(url)) {
+        return Refused(Core::LogSafe(url), "not fetched over https");
+    }
     const std::filesystem::path file =
         Core::DirectDownloader::DownloadFile(url, FileNameOf(url), nullptr);
     if (file.empty()) return ErrorCode::DownloadError;
 
-    const std::vector<std::uint8_t> bytes = ReadBytes(file);
-    const std::string opening =
-        Line("opening " + Core::Quoted(Core::LogSafe(Core::PathText(file))));
+    const std::string fileText = Core::LogSafe(Core::PathText(file));
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+    if (!sizeError && size > LargestCertificate) {
+        return Refused(fileText, "larger than " + std::to_string(LargestCertificate) + " bytes");
+    }
+    const std::vector<std::uint8_t> bytes = ReadBytes(file, sizeError ? 0 : size);
+    const std::string opening = Line("opening " + Core::Quoted(fileText));
     Core::Log::Write(opening, LogLevel::Trace);
     try {
         cert->FromEncoded(bytes);
@@ -71,6 +106,9 @@ ErrorCode Manager::AddCertToStore(const std::string& url, StoreKind kind) {
         return ErrorCode::SystemError;
     }
     Core::Log::Write(opening + ": success", LogLevel::Trace);
+    if (IsRootStore(kind) && !cert->certificationAuthority) {
+        return Refused(Core::LogSafe(cert->name), "not a certification authority");
+    }
     return AddCertToStore(*cert, kind);
 }
 

@@ -52,6 +52,19 @@ bool PrivateKeyAtHand(PCCERT_CONTEXT context) {
     return true;
 }
 
+// The cA flag of the basic-constraints extension; no extension, or one that does not
+// decode, makes no authority.
+bool CertificationAuthority(const CERT_INFO& info) {
+    const PCERT_EXTENSION extension =
+        CertFindExtension(szOID_BASIC_CONSTRAINTS2, info.cExtension, info.rgExtension);
+    if (!extension) return false;
+    CERT_BASIC_CONSTRAINTS2_INFO constraints{};
+    DWORD size = sizeof constraints;
+    return CryptDecodeObject(X509_ASN_ENCODING, X509_BASIC_CONSTRAINTS2, extension->Value.pbData,
+                             extension->Value.cbData, 0, &constraints, &size) &&
+           constraints.fCA;
+}
+
 }  // namespace
 
 void Cert::Attach(ContextHandle context) {
@@ -64,6 +77,7 @@ void Cert::Attach(ContextHandle context) {
     SetDate(held->pCertInfo->NotBefore, dateValidFrom);
     SetDate(held->pCertInfo->NotAfter, dateValidTo);
     hasPrivateKey = PrivateKeyAtHand(held);
+    certificationAuthority = CertificationAuthority(*held->pCertInfo);
 }
 
 void Cert::FromEncoded(const std::vector<std::uint8_t>& bytes) {

@@ -238,7 +238,8 @@ def page(title, text):
 
 
 def make_roots(folder):
-    """Two root certificates of the bank, DER; their file names."""
+    """Two root certificates of the bank, DER, each a certification authority's (the wizard
+    puts nothing else into a Root store); their file names."""
     names = []
     for file, subject in (("melvar-root-ca.der", "/C=RU/O=АО Банк Мелвар/CN=Корневой УЦ Банка Мелвар"),
                           ("melvar-root-ca-2024.der",
@@ -246,6 +247,7 @@ def make_roots(folder):
         key = os.path.join(folder, file + ".key")
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-utf8",
                         "-subj", subject, "-days", "3650", "-keyout", key, "-outform", "DER",
+                        "-addext", "basicConstraints=critical,CA:TRUE",
                         "-out", os.path.join(folder, file)], check=True, capture_output=True)
         os.remove(key)  # the demo needs no key of the bank's
         names.append(file)

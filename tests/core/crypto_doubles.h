@@ -1,6 +1,6 @@
 // A certificate store and certificates with nothing of a platform behind them, installed
-// through the Core's factories: a certificate takes its name from its bytes, and the store
-// records what it was asked.
+// through the Core's factories: a certificate takes its name from its bytes and is an
+// authority's, and the store records what it was asked.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ public:
     void Attach(ContextHandle) override {}
     void FromEncoded(const std::vector<std::uint8_t>& bytes) override {
         name.assign(bytes.begin(), bytes.end());
+        certificationAuthority = true;
     }
     void Release() override {}
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/cert.h"
 #include "tests/support/registry_staging.h"
@@ -52,6 +53,20 @@ TEST(Cert, DescribesTheCertificate) {
     cert->Release();
     EXPECT_EQ(cert->Context(), nullptr);
     EXPECT_EQ(cert->serialNb, "a001");
+}
+
+// From the basic constraints; a certificate attached next says it again.
+TEST(Cert, SaysWhetherItBelongsToACertificationAuthority) {
+    const TestServer& server = TestServer::Get();
+    ASSERT_TRUE(server.Running());
+    Platform::Cert cert;
+    for (const auto& [file, authority] :
+         {std::pair("certs/root.der", true), std::pair("certs/leaf.der", false),
+          std::pair("certs/root.der", true)}) {
+        SCOPED_TRACE(file);
+        cert.FromEncoded(Bytes(server.FileBytes(file)));
+        EXPECT_EQ(cert.certificationAuthority, authority);
+    }
 }
 
 TEST(Cert, RefusesWhatIsNoDerCertificate) {

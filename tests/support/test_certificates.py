@@ -4,8 +4,12 @@ from its files folder under certs/ (the tests also read them there directly):
     leaf.der        DER, issued by the run's test CA to the subject CN "Тестовый банк\\Root"
                     (Cyrillic letters and a backslash), serial number bytes A0 01 (as CryptoAPI
                     keeps them, least significant first: 01 A0), valid from 1 March 2024 00:00
-                    to 1 March 2034 00:00 UTC
+                    to 1 March 2034 00:00 UTC; without extensions, so no certification
+                    authority's
     leaf.sha1       its SHA-1 thumbprint, 40 upper-case hexadecimal digits
+    root.der        the same subject, key and dates, serial number bytes A0 02, and basic
+                    constraints (critical) saying cA TRUE: a certification authority's
+    root.sha1       its thumbprint
     leaf.key        its private key (PEM, PKCS #8)
     leaf.pem        the certificate as PEM text, which is no DER certificate
     page.html       an HTML error page
@@ -25,6 +29,7 @@ import subprocess
 
 SHA256_WITH_RSA = "1.2.840.113549.1.1.11"
 COMMON_NAME = "2.5.4.3"
+BASIC_CONSTRAINTS = "2.5.29.19"
 
 
 def openssl(folder, *arguments, data=None):
@@ -82,6 +87,13 @@ def algorithm():
     return sequence(oid(SHA256_WITH_RSA), tlv(0x05, b""))
 
 
+def authority_extensions():
+    """[3] Extensions: basic constraints, critical, cA TRUE."""
+    true = tlv(0x01, b"\xFF")
+    constraints = sequence(oid(BASIC_CONSTRAINTS), true, tlv(0x04, sequence(true)))
+    return tlv(0xA3, sequence(constraints))
+
+
 # --- The files ----------------------------------------------------------------------------
 
 def extract_subject(certificate):
@@ -114,23 +126,31 @@ def make(state, folder):
     openssl(folder, "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
             "-out", "leaf.key")
     public_key = openssl(folder, "pkey", "-in", "leaf.key", "-pubout", "-outform", "DER")
-    tbs = sequence(
-        tlv(0xA0, tlv(0x02, b"\x02")),  # version 3
-        tlv(0x02, b"\xA0\x01"),
-        algorithm(),
-        issuer,
-        sequence(utc_time("240301000000Z"), utc_time("340301000000Z")),
-        name("Тестовый банк\\Root"),
-        public_key,
-    )
-    signature = openssl(state, "dgst", "-sha256", "-sign", "ca.key", data=tbs)
-    certificate = sequence(tbs, algorithm(), tlv(0x03, b"\x00" + signature))
+
+    def issue(serial, extensions=b""):
+        tbs = sequence(
+            tlv(0xA0, tlv(0x02, b"\x02")),  # version 3
+            tlv(0x02, serial),
+            algorithm(),
+            issuer,
+            sequence(utc_time("240301000000Z"), utc_time("340301000000Z")),
+            name("Тестовый банк\\Root"),
+            public_key,
+            extensions,
+        )
+        signature = openssl(state, "dgst", "-sha256", "-sign", "ca.key", data=tbs)
+        return sequence(tbs, algorithm(), tlv(0x03, b"\x00" + signature))
+
+    certificate = issue(b"\xA0\x01")
+    root = issue(b"\xA0\x02", authority_extensions())
 
     pem = base64.encodebytes(certificate).decode().replace("\n", "")
     lines = [pem[i:i + 64] for i in range(0, len(pem), 64)]
     files = {
         "leaf.der": certificate,
         "leaf.sha1": hashlib.sha1(certificate).hexdigest().upper().encode(),
+        "root.der": root,
+        "root.sha1": hashlib.sha1(root).hexdigest().upper().encode(),
         "leaf.pem": ("-----BEGIN CERTIFICATE-----\n" + "\n".join(lines) +
                      "\n-----END CERTIFICATE-----\n").encode(),
         "page.html": b"<html><head><title>404 Not Found</title></head>"

@@ -203,10 +203,33 @@ BOOL WINAPI CertAddEncodedCertificateToStore(HCERTSTORE hCertStore, DWORD dwCert
                                              const BYTE* pbCertEncoded, DWORD cbCertEncoded,
                                              DWORD dwAddDisposition, PCCERT_CONTEXT* ppCertContext);
 // Nothing, with an ASN.1 error (CRYPT_E_ASN1_*), for bytes that are not one DER
-// certificate; E_INVALIDARG for an encoding other than X.509.
+// certificate; E_INVALIDARG for an encoding other than X.509. The context's CERT_INFO
+// lists the certificate's extensions in their order, each value as encoded.
 PCCERT_CONTEXT WINAPI CertCreateCertificateContext(DWORD dwCertEncodingType,
                                                    const BYTE* pbCertEncoded, DWORD cbCertEncoded);
 BOOL WINAPI CertFreeCertificateContext(PCCERT_CONTEXT pCertContext);
+
+// The first extension with the object identifier, or nothing.
+PCERT_EXTENSION WINAPI CertFindExtension(LPCSTR pszObjId, DWORD cExtensions,
+                                         CERT_EXTENSION rgExtensions[]);
+
+#define szOID_BASIC_CONSTRAINTS2 "2.5.29.19"
+// Structure types are small integers passed as LPCSTR.
+#define X509_BASIC_CONSTRAINTS2 (reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(15)))
+
+struct CERT_BASIC_CONSTRAINTS2_INFO {
+    BOOL fCA;
+    BOOL fPathLenConstraint;
+    DWORD dwPathLenConstraint;
+};
+
+// Decodes X509_BASIC_CONSTRAINTS2 (also named by szOID_BASIC_CONSTRAINTS2) alone; any
+// other type or encoding is ERROR_FILE_NOT_FOUND, as when Windows finds no decoder. Bytes
+// that are no such structure give an ASN.1 error. Without pvStructInfo only the size
+// needed is set; a smaller *pcbStructInfo gives ERROR_MORE_DATA and that size.
+BOOL WINAPI CryptDecodeObject(DWORD dwCertEncodingType, LPCSTR lpszStructType,
+                              const BYTE* pbEncoded, DWORD cbEncoded, DWORD dwFlags,
+                              void* pvStructInfo, DWORD* pcbStructInfo);
 // The characters written with the terminator (1 and an empty text when there is no name);
 // the size needed when cchNameString is 0.
 DWORD WINAPI CertGetNameStringA(PCCERT_CONTEXT pCertContext, DWORD dwType, DWORD dwFlags,

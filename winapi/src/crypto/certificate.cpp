@@ -92,6 +92,10 @@ bool Certificate::Decode() {
         !fields.Take(0x30, keyInfo)) {
         return false;
     }
+    Der::Element issuerUniqueId, subjectUniqueId, extensions;
+    fields.Take(0x81, issuerUniqueId);
+    fields.Take(0x82, subjectUniqueId);
+    if (fields.Take(0xA3, extensions) && !DecodeExtensions(extensions)) return false;
     Der::Reader keyFields(keyInfo);
     if (!keyFields.Take(0x30, keyAlgorithm) || !keyFields.Take(0x03, key) || key.length == 0) {
         return false;
@@ -117,8 +121,34 @@ bool Certificate::Decode() {
     info_.SubjectPublicKeyInfo = {{keyAlgorithm_.data(), Blob(keyParameters_)},
                                   {static_cast<DWORD>(publicKey_.size()), publicKey_.data(),
                                    static_cast<DWORD>(key.contents[0] & 7)}};
+    info_.cExtension = static_cast<DWORD>(extensions_.size());
+    info_.rgExtension = extensions_.empty() ? nullptr : extensions_.data();
     context_ = {X509_ASN_ENCODING, encoded_.data(), static_cast<DWORD>(encoded_.size()), &info_,
                 nullptr};
+    return true;
+}
+
+// [3] EXPLICIT SEQUENCE OF Extension: identifier, critical (FALSE when left out) and the
+// value, the contents of its OCTET STRING.
+bool Certificate::DecodeExtensions(const Der::Element& tagged) {
+    Der::Reader outer(tagged);
+    Der::Element list;
+    if (!outer.Take(0x30, list)) return false;
+    Der::Reader items(list);
+    Der::Element item;
+    while (items.Take(0x30, item)) {
+        Der::Reader parts(item);
+        Der::Element identifier, critical, value;
+        if (!parts.Take(0x06, identifier)) return false;
+        const bool isCritical =
+            parts.Take(0x01, critical) && critical.length == 1 && critical.contents[0] != 0;
+        if (!parts.Take(0x04, value)) return false;
+        extensionParts_.push_back({Der::ObjectIdentifier(identifier), isCritical, Bytes(value)});
+    }
+    // The list is complete: the pointers into it stay valid.
+    for (Extension& part : extensionParts_) {
+        extensions_.push_back({part.identifier.data(), part.critical, Blob(part.value)});
+    }
     return true;
 }
 

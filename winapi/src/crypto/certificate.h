@@ -1,6 +1,6 @@
 // One certificate as CryptoAPI hands it out: a CERT_CONTEXT whose bytes are kept exactly
 // as given and whose CERT_INFO points into this object, with the certificate's properties.
-// Extensions are not decoded (cExtension is 0).
+// Extensions are listed as encoded, their values not decoded.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "winapi/src/crypto/der_reader.h"
 #include "winapi/standin/crypto.h"
 
 namespace Varnex::WinApi {
@@ -40,8 +41,15 @@ public:
     void SetProperties(CertificateProperties properties) { properties_ = std::move(properties); }
 
 private:
+    struct Extension {
+        std::string identifier;
+        bool critical = false;
+        std::vector<BYTE> value;
+    };
+
     Certificate() = default;
     bool Decode();
+    bool DecodeExtensions(const Der::Element& tagged);
 
     std::vector<BYTE> encoded_;
     std::vector<BYTE> serial_;
@@ -52,6 +60,8 @@ private:
     std::string keyAlgorithm_;
     std::vector<BYTE> keyParameters_;
     std::vector<BYTE> publicKey_;
+    std::vector<Extension> extensionParts_;
+    std::vector<CERT_EXTENSION> extensions_;
     CERT_INFO info_{};
     CERT_CONTEXT context_{};
     CertificateProperties properties_;
