@@ -15,7 +15,6 @@ using REFCLSID = const CLSID&;
 using OLECHAR = WCHAR;
 using BSTR = OLECHAR*;
 using VARTYPE = std::uint16_t;
-using VARIANT_BOOL = std::int16_t;
 using CIMTYPE = long;
 using RPC_AUTH_IDENTITY_HANDLE = void*;
 
@@ -66,13 +65,9 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwCl
 
 // Security of calls through a proxy. The simulated WMI lives in the caller's process, so
 // any blanket is accepted.
-constexpr DWORD RPC_C_AUTHN_NONE = 0;
 constexpr DWORD RPC_C_AUTHN_WINNT = 10;
-constexpr DWORD RPC_C_AUTHN_DEFAULT = 0xFFFFFFFFu;
 constexpr DWORD RPC_C_AUTHZ_NONE = 0;
-constexpr DWORD RPC_C_AUTHN_LEVEL_DEFAULT = 0;
 constexpr DWORD RPC_C_AUTHN_LEVEL_CALL = 3;
-constexpr DWORD RPC_C_IMP_LEVEL_DEFAULT = 0;
 constexpr DWORD RPC_C_IMP_LEVEL_IMPERSONATE = 3;
 constexpr DWORD EOAC_NONE = 0;
 
@@ -87,18 +82,14 @@ UINT WINAPI SysStringLen(BSTR pbstr);  // 0 for NULL
 
 constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_NULL = 1;
-constexpr VARTYPE VT_I4 = 3;
 constexpr VARTYPE VT_BSTR = 8;
-constexpr VARTYPE VT_BOOL = 11;
 
 struct VARIANT {
     VARTYPE vt;
     WORD wReserved1;
     WORD wReserved2;
     WORD wReserved3;
-    union {
-        LONG lVal;
-        VARIANT_BOOL boolVal;
+    union {  // the value, by vt; only strings here
         BSTR bstrVal;
     };
 };
