@@ -52,7 +52,8 @@ std::optional<std::string> WmiSession::Value(std::string_view className,
     for (;;) {
         ComPointer<IWbemClassObject> instance;
         ULONG returned = 0;
-        if (FAILED(instances.Get()->Next(WBEM_INFINITE, 1, instance.Receive(), &returned))) {
+        if (FAILED(instances.Get()->Next(static_cast<long>(WBEM_INFINITE), 1, instance.Receive(),
+                                         &returned))) {
             return std::nullopt;
         }
         if (returned == 0) return value;

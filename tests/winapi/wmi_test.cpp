@@ -94,7 +94,8 @@ TEST_F(WmiTest, TheBiosIsOneInstanceWithItsSerialNumber) {
 
     IWbemClassObject* objects[2] = {};
     ULONG returned = 0;
-    ASSERT_EQ(found->Next(WBEM_INFINITE, 1, objects, &returned), WBEM_S_NO_ERROR);
+    ASSERT_EQ(found->Next(static_cast<long>(WBEM_INFINITE), 1, objects, &returned),
+              WBEM_S_NO_ERROR);
     ASSERT_EQ(returned, 1u);
     VARIANT cell;
     VariantInit(&cell);
@@ -106,7 +107,7 @@ TEST_F(WmiTest, TheBiosIsOneInstanceWithItsSerialNumber) {
               WBEM_E_NOT_FOUND);
     objects[0]->Release();
 
-    EXPECT_EQ(found->Next(WBEM_INFINITE, 2, objects, &returned), WBEM_S_FALSE);
+    EXPECT_EQ(found->Next(static_cast<long>(WBEM_INFINITE), 2, objects, &returned), WBEM_S_FALSE);
     EXPECT_EQ(returned, 0u);
     found->Release();
 }
