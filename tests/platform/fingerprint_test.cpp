@@ -14,6 +14,7 @@
 #include "platform/wmic_value.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wine_departure.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -90,13 +91,21 @@ std::string ToolAccumulator() {
 // Each value read in-process is the tool's, byte for byte, and so is the fingerprint.
 void ExpectInProcessValuesAreTheTools() {
     const Platform::WmiSession wmi;
+    std::string accumulator;
     for (const auto& query : Platform::FingerprintQueries()) {
-        SCOPED_TRACE(query.wmicArguments);
         const auto value = wmi.Value(query.wmiClass, query.header);
-        ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(*value, Platform::WmicValue(query.wmicArguments, query.header));
+        ASSERT_TRUE(value.has_value()) << query.wmiClass;
+        accumulator += *value;
     }
-    EXPECT_EQ(Platform::MachineFingerprint(), Platform::FingerprintOf(ToolAccumulator()));
+    EXPECT_EQ(Platform::MachineFingerprint(), Platform::FingerprintOf(accumulator));
+    WINE_DEPARTS("wmic.exe writes UTF-16 with a byte-order mark to a pipe and knows no csproduct") {
+        for (const auto& query : Platform::FingerprintQueries()) {
+            EXPECT_EQ(wmi.Value(query.wmiClass, query.header),
+                      Platform::WmicValue(query.wmicArguments, query.header))
+                << query.wmicArguments;
+        }
+        EXPECT_EQ(Platform::MachineFingerprint(), Platform::FingerprintOf(ToolAccumulator()));
+    }
 }
 
 TEST(WmiSession, ValuesAreTheToolsOnThisMachine) {
