@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/scoped_handle.h"
+#include "platform/wmi_session.h"
 #include "platform/wmic_value.h"
 #include "winapi/windows_api.h"
 
@@ -34,17 +35,23 @@ std::string Sha256Hex(std::string_view data) {
 
 }  // namespace
 
+const std::array<FingerprintQuery, 4>& FingerprintQueries() {
+    static const std::array<FingerprintQuery, 4> queries{
+        {{"csproduct get UUID", "UUID", "Win32_ComputerSystemProduct"},
+         {"cpu get processorid", "ProcessorId", "Win32_Processor"},
+         {"bios get serialnumber", "SerialNumber", "Win32_BIOS"},
+         {"diskdrive get serialnumber", "SerialNumber", "Win32_DiskDrive"}}};
+    return queries;
+}
+
 std::string MachineFingerprint() {
-    static const struct {
-        const char* query;
-        const char* header;
-    } queries[] = {{"csproduct get UUID", "UUID"},
-                   {"cpu get processorid", "ProcessorId"},
-                   {"bios get serialnumber", "SerialNumber"},
-                   {"diskdrive get serialnumber", "SerialNumber"}};
     std::string accumulator;
     accumulator.reserve(128);
-    for (const auto& entry : queries) accumulator += WmicValue(entry.query, entry.header);
+    const WmiSession wmi;
+    for (const FingerprintQuery& query : FingerprintQueries()) {
+        const auto value = wmi.Value(query.wmiClass, query.header);
+        accumulator += value ? *value : WmicValue(query.wmicArguments, query.header);
+    }
     return FingerprintOf(accumulator);
 }
 

@@ -2,12 +2,26 @@
 // tool reports them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace Varnex::Platform {
 
-// The identifiers of four WMI queries run together, then FingerprintOf.
+// One identifier: the WMI tool's arguments, the column header of its answer, and the
+// WMI class whose property (named as the header) holds it.
+struct FingerprintQuery {
+    const char* wmicArguments;
+    const char* header;
+    const char* wmiClass;
+};
+
+// The four identifiers, in the order they go into the fingerprint.
+const std::array<FingerprintQuery, 4>& FingerprintQueries();
+
+// The identifiers of the four queries run together, then FingerprintOf. Each is read
+// in-process through WMI (WmiSession), byte for byte what the tool would print; where
+// that fails, the tool is run for it (WmicValue).
 std::string MachineFingerprint();
 
 // "none" for an empty accumulator; otherwise the first 16 hexadecimal characters of the

@@ -1,4 +1,5 @@
-// Owners of Windows handles: each holds one handle and closes it on every path, so code
+// Owners of Windows handles (and of COM references, strings and variants): each holds
+// one handle and closes it on every path, so code
 // with many early returns needs no closing code and closes in the reverse order of
 // opening by construction.
 #pragma once
@@ -121,6 +122,22 @@ struct SmartCardContextTraits {
     static void Close(Handle handle) { SCardReleaseContext(handle); }
 };
 
+// COM interfaces: one reference each, released.
+template <class Interface>
+struct ComTraits {
+    using Handle = Interface*;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle != nullptr; }
+    static void Close(Handle handle) { handle->Release(); }
+};
+
+struct BstrTraits {
+    using Handle = BSTR;
+    static Handle Empty() { return nullptr; }
+    static bool IsValid(Handle handle) { return handle != nullptr; }
+    static void Close(Handle handle) { SysFreeString(handle); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
 using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
@@ -130,5 +147,45 @@ using WinHttpHandle = ScopedHandle<WinHttpHandleTraits>;
 using CertStoreHandle = ScopedHandle<CertStoreTraits>;
 using CertContextHandle = ScopedHandle<CertContextTraits>;
 using SmartCardContextHandle = ScopedHandle<SmartCardContextTraits>;
+template <class Interface>
+using ComPointer = ScopedHandle<ComTraits<Interface>>;
+using ScopedBstr = ScopedHandle<BstrTraits>;
+
+// A VARIANT, cleared (what it owns freed) on every path.
+class ScopedVariant {
+public:
+    ScopedVariant() { VariantInit(&variant_); }
+    ~ScopedVariant() { VariantClear(&variant_); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+
+    const VARIANT& Get() const { return variant_; }
+    // Clears the value held and hands out the place for a new one.
+    VARIANT* Receive() {
+        VariantClear(&variant_);
+        return &variant_;
+    }
+
+private:
+    VARIANT variant_;
+};
+
+// COM on the calling thread for the owner's life: initialised, and uninitialised when
+// that succeeded. A thread whose COM already runs in the other concurrency model
+// (RPC_E_CHANGED_MODE) can use it as it is, and is left as it was.
+class ComApartment {
+public:
+    ComApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+    bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
+
+private:
+    HRESULT result_;
+};
 
 }  // namespace Varnex::Platform

@@ -40,6 +40,8 @@ std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(Decode(CP_ACP,
 
 std::string Utf8ToAnsi(std::string_view utf8) { return Encode(CP_ACP, Utf8ToWide(utf8)); }
 
+std::string WideToOem(std::wstring_view wide) { return Encode(CP_OEMCP, wide); }
+
 std::filesystem::path PathFromWide(const std::wstring& wide) {
     return std::filesystem::u8path(WideToUtf8(wide));
 }

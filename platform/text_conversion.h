@@ -1,6 +1,7 @@
 // Text between the forms the platform layer meets: wide strings (paths, Windows "W"
-// calls), UTF-8 (everything narrow inside the program) and the ANSI code page (Windows
-// "A" calls). Invalid input is replaced rather than refused.
+// calls), UTF-8 (everything narrow inside the program), the ANSI code page (Windows "A"
+// calls) and the OEM code page (what console programs write). Invalid input is replaced
+// rather than refused.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,8 @@ std::string WideToUtf8(std::wstring_view wide);
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);
+// The OEM code page: what console programs write to a pipe.
+std::string WideToOem(std::wstring_view wide);
 
 std::filesystem::path PathFromWide(const std::wstring& wide);
 std::wstring WideFromPath(const std::filesystem::path& path);

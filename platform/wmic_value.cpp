@@ -38,4 +38,12 @@ std::string ValueAfterHeader(std::string_view output, std::string_view header) {
     return value;
 }
 
+std::string RunTogether(std::string_view row) {
+    std::string tokens;
+    for (const char c : row) {
+        if (!IsSpace(c)) tokens += c;
+    }
+    return tokens;
+}
+
 }  // namespace Varnex::Platform

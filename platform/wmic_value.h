@@ -14,4 +14,7 @@ std::string WmicValue(const std::string& query, const std::string& header);
 // token followed by white space.
 std::string ValueAfterHeader(std::string_view output, std::string_view header);
 
+// The tokens of one row run together: what a row of the tool's output adds to the value.
+std::string RunTogether(std::string_view row);
+
 }  // namespace Varnex::Platform

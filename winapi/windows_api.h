@@ -16,9 +16,11 @@
 #include <lmcons.h>
 #include <msi.h>
 #include <objbase.h>
+#include <oleauto.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
+#include <wbemidl.h>
 #include <wincrypt.h>
 #include <winhttp.h>
 #include <winscard.h>
@@ -27,6 +29,7 @@
 #include <wintrust.h>
 #else
 #include "winapi/standin/base.h"
+#include "winapi/standin/com.h"
 #include "winapi/standin/crypto.h"
 #include "winapi/standin/files.h"
 #include "winapi/standin/http.h"

@@ -1,4 +1,4 @@
-// The machine fingerprint: WMI values, their digest, and running the tool.
+// The machine fingerprint: WMI values read in-process and through the tool, their digest.
 #include "platform/fingerprint.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,11 @@
 
 #include "platform/run_and_capture.h"
 #include "platform/system_info_collector.h"
+#include "platform/wmi_session.h"
 #include "platform/wmic_value.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wine_departure.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -77,41 +79,117 @@ TEST(WmicValue, TokensAfterTheHeader) {
     }
 }
 
+// What the tool answers, the four queries run together.
+std::string ToolAccumulator() {
+    std::string accumulator;
+    for (const auto& query : Platform::FingerprintQueries()) {
+        accumulator += Platform::WmicValue(query.wmicArguments, query.header);
+    }
+    return accumulator;
+}
+
+// Each value read in-process is the tool's, byte for byte, and so is the fingerprint.
+void ExpectInProcessValuesAreTheTools() {
+    const Platform::WmiSession wmi;
+    std::string accumulator;
+    for (const auto& query : Platform::FingerprintQueries()) {
+        const auto value = wmi.Value(query.wmiClass, query.header);
+        ASSERT_TRUE(value.has_value()) << query.wmiClass;
+        accumulator += *value;
+    }
+    EXPECT_EQ(Platform::MachineFingerprint(), Platform::FingerprintOf(accumulator));
+    WINE_DEPARTS("wmic.exe writes UTF-16 with a byte-order mark to a pipe and knows no csproduct") {
+        for (const auto& query : Platform::FingerprintQueries()) {
+            EXPECT_EQ(wmi.Value(query.wmiClass, query.header),
+                      Platform::WmicValue(query.wmicArguments, query.header))
+                << query.wmicArguments;
+        }
+        EXPECT_EQ(Platform::MachineFingerprint(), Platform::FingerprintOf(ToolAccumulator()));
+    }
+}
+
+TEST(WmiSession, ValuesAreTheToolsOnThisMachine) {
 #ifndef _WIN32
+    TestSupport::FreshMachine machine;
+#endif
+    ExpectInProcessValuesAreTheTools();
+}
+
+#ifndef _WIN32
+TEST(WmiSession, ValuesAreTheToolsForEveryKindOfInstance) {
+    const struct {
+        const char* name;
+        const char* instances;
+    } cases[] = {
+        {"one of each",
+         "Win32_ComputerSystemProduct.UUID=4C4C4544-0042-3510-8051-B3C04F4E4A32\n"
+         "Win32_Processor.ProcessorId=BFEBFBFF000906EA\n"
+         "Win32_BIOS.SerialNumber=5CG1234XYZ\n"
+         "Win32_DiskDrive.SerialNumber=S3Z1NB0K123456\n"},
+        {"several disks, a NULL serial, blanks inside values",
+         "Win32_BIOS.SerialNumber=To be filled by O.E.M.\n"
+         "Win32_DiskDrive.SerialNumber=  WD-WX11A\tB2  \n"
+         "Win32_DiskDrive.SerialNumber\n"
+         "win32_diskdrive.serialnumber=Samsung SSD 870\n"},
+        {"no instance, an empty value", "Win32_BIOS.SerialNumber=\n"},
+        {"letters of the OEM code page", "Win32_BIOS.SerialNumber=Серия 7\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        TestSupport::FreshMachine machine;
+        machine.WriteWmiInstances(entry.instances);
+        ExpectInProcessValuesAreTheTools();
+    }
+}
+
+TEST(WmiSession, NothingWhenWmiCannotBeReached) {
+    TestSupport::FreshMachine machine;
+    machine.DisableWmiService();
+    EXPECT_FALSE(Platform::WmiSession().Value("Win32_BIOS", "SerialNumber").has_value());
+}
+
 TEST(WmicValue, QueryReachesTheToolAsArguments) {
     TestSupport::FreshMachine machine;
     machine.FakeWmic("printf 'H\\n%s|%s|%s' \"$1\" \"$2\" \"$3\"");
     EXPECT_EQ(Platform::WmicValue("csproduct get UUID", "H"), "csproduct|get|UUID");
 }
 
-TEST(Fingerprint, DigestOfTheFourQueriesInOrder) {
+// In-process, through the tool when WMI fails, and in-process on a machine without the
+// tool: one fingerprint.
+TEST(Fingerprint, DigestOfTheFourQueriesInOrderWhicheverRoad) {
     const struct {
         const char* name;
-        const char* biosOutput;
+        const char* biosInstance;
         const char* accumulator;
     } cases[] = {
-        {"every query answers", "SerialNumber\r\r\nB3\r\r\n", "U1P2B3D4D5"},
-        {"one query has only its header", "SerialNumber\r\r\n\r\r\n", "U1P2D4D5"},
+        {"every query answers", "Win32_BIOS.SerialNumber=B3\n", "U1P2B3D4D5"},
+        {"one query has no instance", "", "U1P2D4D5"},
     };
+    const std::string instances =
+        "Win32_DiskDrive.SerialNumber=D4\n"
+        "Win32_ComputerSystemProduct.UUID=U1\n"
+        "Win32_DiskDrive.SerialNumber=D5\n"
+        "Win32_Processor.ProcessorId=P2\n";
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
+        const std::string expected = Platform::FingerprintOf(entry.accumulator);
+        {
+            TestSupport::FreshMachine machine;
+            machine.WriteWmiInstances(instances + entry.biosInstance);
+            EXPECT_EQ(Platform::SystemInfoCollector().Fingerprint(), expected) << "in-process";
+            machine.DisableWmiService();
+            EXPECT_EQ(Platform::SystemInfoCollector().Fingerprint(), expected) << "tool";
+        }
         TestSupport::FreshMachine machine;
-        machine.FakeWmic(std::string("case \"$*\" in\n") +
-                         "'csproduct get UUID') printf 'UUID\\r\\r\\nU1\\r\\r\\n' ;;\n"
-                         "'cpu get processorid') printf 'ProcessorId\\r\\r\\nP2\\r\\r\\n' ;;\n"
-                         "'bios get serialnumber') printf '" +
-                         entry.biosOutput +
-                         "' ;;\n"
-                         "'diskdrive get serialnumber') printf "
-                         "'SerialNumber\\r\\r\\nD4\\r\\r\\nD5\\r\\r\\n' ;;\n"
-                         "esac");
-        EXPECT_EQ(Platform::SystemInfoCollector().Fingerprint(),
-                  Platform::FingerprintOf(entry.accumulator));
+        machine.WriteWmiInstances(instances + entry.biosInstance);
+        fs::remove(machine.DriveC() / "Windows" / "System32" / "wbem" / "wmic.exe");
+        EXPECT_EQ(Platform::SystemInfoCollector().Fingerprint(), expected) << "without the tool";
     }
 }
 
-TEST(Fingerprint, NoneWithoutTheTool) {
+TEST(Fingerprint, NoneWhenNeitherWmiNorTheToolAnswers) {
     TestSupport::FreshMachine machine;
+    machine.DisableWmiService();
     fs::remove(machine.DriveC() / "Windows" / "System32" / "wbem" / "wmic.exe");
     EXPECT_EQ(Platform::SystemInfoCollector().Fingerprint(), "none");
 }

@@ -39,6 +39,22 @@ public:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     }
 
+    // The machine's WMI instances, which its wmic.exe and its in-process WMI answer
+    // from: "Class.Property=value" (or "Class.Property" for NULL) a line.
+    void WriteWmiInstances(const std::string& lines) const {
+        std::ofstream(std::filesystem::u8path(folder_.Utf8()) / "wmi.txt",
+                      std::ios::binary | std::ios::trunc)
+            << lines;
+    }
+
+    // The WMI service disabled: the in-process WMI cannot connect; the simulated wmic.exe
+    // does not look and still answers.
+    void DisableWmiService() const {
+        const DWORD disabled = 4;
+        SetValue(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Winmgmt", "Start",
+                 REG_DWORD, &disabled, sizeof disabled);
+    }
+
     // A wmic.exe that runs the given shell commands.
     void FakeWmic(const std::string& commands) const {
         WriteFile("Windows/System32/wbem/wmic.exe", "#!/bin/sh\n" + commands + "\n");

@@ -6,8 +6,11 @@
 using LPCCH = const char*;
 using LPCWCH = const wchar_t*;
 
-// Code pages. The ANSI code page is Windows-1251, as on a Russian Windows.
+// Code pages. The ANSI code page is Windows-1251 and the OEM code page 866, as on a
+// Russian Windows; to the OEM code page only WideCharToMultiByte converts, with no best
+// fit (a character 866 lacks becomes the default character).
 constexpr UINT CP_ACP = 0;
+constexpr UINT CP_OEMCP = 1;
 constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;

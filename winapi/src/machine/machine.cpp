@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "winapi/src/machine/windows_path.h"
+#include "winapi/src/machine/wmi_facts.h"
 #include "winapi/src/registry/registry_store.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,7 @@ void Provision(const fs::path& root) {
             fs::create_directories(root / "drive_c" / "Program Files (x86)");
             fs::create_directories(root / "drive_c" / "Windows" / "System32");
             InstallSystemPrograms(root / "drive_c");
+            WriteWmiFacts(root);
             std::FILE* mark = std::fopen((root / ProvisionedMark).c_str(), "w");
             if (mark) std::fclose(mark);
         }

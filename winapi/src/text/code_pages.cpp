@@ -1,7 +1,11 @@
-// MultiByteToWideChar and WideCharToMultiByte for UTF-8 and the ANSI code page.
+// MultiByteToWideChar and WideCharToMultiByte for UTF-8 and the ANSI code page, and
+// WideCharToMultiByte for the OEM code page.
+#include <iconv.h>
+
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "winapi/src/base/fail.h"
 #include "winapi/src/text/text.h"
@@ -12,6 +16,33 @@ using namespace Varnex::WinApi;
 namespace {
 
 bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == Text::AnsiCodePage; }
+
+constexpr UINT OemCodePage = 866;
+
+bool IsOem(UINT codePage) { return codePage == CP_OEMCP || codePage == OemCodePage; }
+
+// Code page 866 through the C library's converter, one character at a time so that each
+// character it lacks becomes `defaultChar`.
+std::optional<std::string> WideToOem(std::wstring_view wide, char defaultChar, bool& usedDefault) {
+    const iconv_t converter = ::iconv_open("CP866", "WCHAR_T");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string bytes;
+    for (wchar_t c : wide) {
+        char* in = reinterpret_cast<char*>(&c);
+        std::size_t inLeft = sizeof c;
+        char out[4];
+        char* outNext = out;
+        std::size_t outLeft = sizeof out;
+        if (::iconv(converter, &in, &inLeft, &outNext, &outLeft) == static_cast<std::size_t>(-1)) {
+            bytes += defaultChar;
+            usedDefault = true;
+        } else {
+            bytes.append(out, outNext);
+        }
+    }
+    ::iconv_close(converter);
+    return bytes;
+}
 
 // The common size rules: a zero output size asks for the size needed, a smaller
 // output fails with ERROR_INSUFFICIENT_BUFFER.
@@ -67,6 +98,11 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
             (dwFlags & WC_NO_BEST_FIT_CHARS) ? Text::BestFit::Skip : Text::BestFit::Use;
         bytes =
             Text::WideToAnsi(input, lpDefaultChar ? *lpDefaultChar : '?', bestFit, &usedDefault);
+        if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+    } else if (IsOem(CodePage)) {
+        bool usedDefault = false;
+        bytes = WideToOem(input, lpDefaultChar ? *lpDefaultChar : '?', usedDefault);
+        if (!bytes) return Fail(ERROR_NOT_SUPPORTED);
         if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
     } else {
         return Fail(ERROR_INVALID_PARAMETER);
