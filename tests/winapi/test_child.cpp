@@ -6,6 +6,7 @@
 //   drain N       reads standard input to its end
 //   exit N        nothing more (N has up to 32 bits, decimal or 0x hexadecimal)
 //   crash         writes to an address no system maps
+//   hang          writes "[hanging]", then sleeps until it is ended
 //   user          prints what GetUserNameW and SHGetFolderPathW answer
 // and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
 // text (wmain), so that both builds print the same bytes.
@@ -115,6 +116,11 @@ UINT Run(const std::vector<std::string>& argv) {
         return code;
     }
     if (mode == "crash") Crash();
+    if (mode == "hang") {
+        std::printf("[hanging]");
+        std::fflush(stdout);
+        Sleep(INFINITE);
+    }
     if (mode == "user") {
         PrintUser();
         return 0;

@@ -145,6 +145,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
+// Ends the process at once with uExitCode (it runs no exit handlers); only that process,
+// not the ones it started. It returns before the process has gone: WaitForSingleObject
+// tells when it has. Fails with ERROR_ACCESS_DENIED once the process has ended. Given the
+// calling process's pseudo handle, it ends the caller and does not return.
+BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
+
 // The pseudo handle of the calling process; closing it does nothing.
 HANDLE WINAPI GetCurrentProcess();
 DWORD WINAPI GetCurrentProcessId();
