@@ -7,6 +7,8 @@
 //   exit N        nothing more (N has up to 32 bits, decimal or 0x hexadecimal)
 //   crash         writes to an address no system maps
 //   hang          writes "[hanging]", then sleeps until it is ended
+//   mutex NAME    creates the named mutex (an ASCII name) and writes "[created]",
+//                 "[exists]" or "[error N]"; holds it until standard input ends
 //   user          prints what GetUserNameW and SHGetFolderPathW answer
 // and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
 // text (wmain), so that both builds print the same bytes.
@@ -116,6 +118,21 @@ UINT Run(const std::vector<std::string>& argv) {
         return code;
     }
     if (mode == "crash") Crash();
+    if (mode == "mutex") {
+        const std::string name = argv.size() > 2 ? argv[2] : "";
+        const HANDLE mutex =
+            CreateMutexW(nullptr, FALSE, std::wstring(name.begin(), name.end()).c_str());
+        const DWORD error = GetLastError();
+        if (!mutex) {
+            std::printf("[error %lu]", static_cast<unsigned long>(error));
+        } else {
+            std::printf(error == ERROR_ALREADY_EXISTS ? "[exists]" : "[created]");
+        }
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
     if (mode == "hang") {
         std::printf("[hanging]");
         std::fflush(stdout);
