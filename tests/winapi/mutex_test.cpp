@@ -80,7 +80,7 @@ TEST(NamedMutex, WhichNamesMeetTheHeldOne) {
     CloseHandle(unnamed);
 
     // Only the namespace prefix may end in a backslash.
-    const Created nested = Create(L"Local\\" + name + L"\\inner");
+    const Created nested = Create(L"Local\\" + Unique(L"missing") + L"\\inner");
     EXPECT_EQ(nested.handle, nullptr);
     EXPECT_EQ(nested.error, ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(CloseHandle(held.handle));

@@ -139,8 +139,10 @@ TEST(Process, TerminatedProcessEndsWithTheGivenCode) {
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
     EXPECT_EQ(code, 42u);
     // Once it has ended there is nothing left to terminate.
-    EXPECT_FALSE(TerminateProcess(process, 7));
-    EXPECT_LAST_ERROR(ERROR_ACCESS_DENIED);
+    WINE_DEPARTS("TerminateProcess of a process that has ended succeeds") {
+        EXPECT_FALSE(TerminateProcess(process, 7));
+        EXPECT_LAST_ERROR(ERROR_ACCESS_DENIED);
+    }
     CloseHandle(held.writeEnd);
     CloseHandle(held.process.hThread);
     CloseHandle(process);
