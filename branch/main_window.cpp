@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* ApplicationName = "reruradoro-zareruver";
 constexpr const char* ApplicationVersion = "1.5.5";
-constexpr const char* Title = "Помощник установки ПО Бизнес-платформа Мелвар";
 
 // Registered in this order, so that a family's later weights never hide earlier ones.
 constexpr const char* FontFiles[] = {
@@ -70,7 +69,7 @@ bool MainWindow::Init() {
     Resources::InitBranchResources();
     for (const char* file : FontFiles) QDependent::ResourceLoader::LoadFont(file);
     setFixedSize(800, 500);
-    setWindowTitle(Title);
+    setWindowTitle(QDependent::MainWindowTitle);
     ui_->versionLabel->setText(QString("Версия ") + ApplicationVersion);
     ShowWelcomeScreen();
     return true;

@@ -16,10 +16,15 @@ constexpr const char* CryptoProSite = "https://www.cryptopro.ru";
 constexpr const char* RutokenSite = "https://www.rutoken.ru";
 constexpr const char* YandexBrowserHost = "browser.yandex.ru";
 
-// Environment text is taken as it comes: addresses are ASCII.
-std::string Setting(const char* variable, const char* builtIn) {
+// Environment text is taken as it comes: addresses are ASCII. Only builds for the tests
+// and the demo read it: the shipped program runs elevated, and any program of the same
+// user can set the user's environment.
+std::string Setting([[maybe_unused]] const char* variable, const char* builtIn) {
+#ifdef VARNEX_SETTINGS_FROM_ENVIRONMENT
     const char* value = std::getenv(variable);
-    return value && *value ? value : builtIn;
+    if (value && *value) return value;
+#endif
+    return builtIn;
 }
 
 // A site given with a trailing "/" still takes the paths below as its own.

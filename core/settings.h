@@ -1,6 +1,8 @@
 // Every address built into the program. Each has a compiled-in default and an environment
 // variable that replaces it at run time, read whenever it is asked for; a variable that is
-// unset or empty leaves the default. The README lists them all.
+// unset or empty leaves the default. The variables count only in a build configured with
+// VARNEX_SETTINGS_FROM_ENVIRONMENT (tests and the demo); elsewhere the defaults hold. The
+// README lists them all.
 #pragma once
 
 #include <string>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/log.h"
+#include "core/text.h"
 #include "platform/process_launcher.h"
 #include "platform/scoped_handle.h"
 #include "platform/text_conversion.h"
@@ -11,6 +13,10 @@ namespace {
 
 constexpr std::size_t OutputLimit = 4096;
 constexpr DWORD DrainInterval = 10;  // milliseconds between looks at the pipe
+// What a terminated program's exit code shows; nobody reads it.
+constexpr UINT TerminatedCode = 1;
+// How long a terminated program may take to go: it cannot before its pending I/O ends.
+constexpr DWORD TerminationWait = 5000;
 
 // Reads what the pipe holds now, keeping only the first OutputLimit bytes in all, so
 // that a talkative child never blocks on a full pipe.
@@ -25,10 +31,21 @@ void Drain(HANDLE pipe, std::string& output) {
     }
 }
 
+// Ends a program that ran past its time; what it wrote counts for nothing.
+void EndOverdue(HANDLE process, const std::wstring& application,
+                std::chrono::milliseconds timeLimit) {
+    TerminateProcess(process, TerminatedCode);
+    WaitForSingleObject(process, TerminationWait);
+    Core::Log::Write(
+        "Varnex::Platform::RunAndCapture: " + Core::Quoted(Core::LogSafe(WideToUtf8(application))) +
+            ": still running after " + std::to_string(timeLimit.count()) + " ms, terminated",
+        Core::Log::LogLevel::Warn);
+}
+
 }  // namespace
 
 std::string RunAndCapture(const std::wstring& program, const std::string& arguments,
-                          std::error_code* failure) {
+                          std::error_code* failure, std::chrono::milliseconds timeLimit) {
     SECURITY_ATTRIBUTES inheritable{};
     inheritable.nLength = sizeof inheritable;
     inheritable.bInheritHandle = TRUE;
@@ -53,8 +70,13 @@ std::string RunAndCapture(const std::wstring& program, const std::string& argume
     }
 
     std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     while (WaitForSingleObject(child.process.Get(), DrainInterval) == WAIT_TIMEOUT) {
         Drain(readEnd.Get(), output);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            EndOverdue(child.process.Get(), application, timeLimit);
+            return {};
+        }
     }
     Drain(readEnd.Get(), output);
     return output;

@@ -1,5 +1,7 @@
 #include "qdependent/application.h"
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "core/app_context.h"
@@ -15,15 +17,29 @@
 namespace Varnex::QDependent {
 namespace {
 
+// Names the wizard in the user's session.
+constexpr const char* WizardMutexName = "Varnex.reruradoro-zareruver";
+
+std::unique_ptr<Core::SystemInfoCollector> SystemInfo() {
+    auto collector = Core::Factory<Core::SystemInfoCollector>::Make();
+    if (!collector) throw std::runtime_error("no realization of SystemInfoCollector");
+    return collector;
+}
+
+// The data folder, made when missing.
+std::filesystem::path DataFolder(Core::SystemInfoCollector& collector) {
+    std::filesystem::path folder = Platform::PathFromWide(collector.AppDataPath()) / "Varnex";
+    Core::EnsureDirectory(folder);
+    return folder;
+}
+
 // The machine facts and the per-user folders. The collector lives only for this step.
 void FillContext(Core::AppContext& context) {
-    const auto collector = Core::Factory<Core::SystemInfoCollector>::Make();
-    if (!collector) throw std::runtime_error("no realization of SystemInfoCollector");
+    const auto collector = SystemInfo();
     context.elevated = collector->IsElevated();
     context.runGuid = collector->NewGuid();
     context.fingerprint = collector->Fingerprint();
-    context.dataFolder = Platform::PathFromWide(collector->AppDataPath()) / "Varnex";
-    Core::EnsureDirectory(context.dataFolder);
+    context.dataFolder = DataFolder(*collector);
     context.downloadsFolder = context.dataFolder / "Downloads";
     Core::EnsureDirectory(context.downloadsFolder);
 }
@@ -34,6 +50,16 @@ void ChooseDefaultBrowser(Core::AppContext& context) {
     if (browser && browser->Init(Core::WebBrowser::Type::None)) {
         context.SetChosenBrowser(std::move(browser));
     }
+}
+
+// A second start leaves the run to the wizard already running: one line in its own log,
+// and that wizard's window in front.
+void GiveWay(Core::AppContext& context) {
+    context.dataFolder = DataFolder(*SystemInfo());
+    Core::Log::OpenFile();
+    Core::Log::Write("Varnex::QDependent::Application::Start: another wizard is running",
+                     Core::Log::LogLevel::Info);
+    Platform::ShowWindowInFront(MainWindowTitle);
 }
 
 }  // namespace
@@ -49,6 +75,13 @@ Application::~Application() {
 
 bool Application::Start() {
     Core::AppContext& context = Core::AppContext::Instance();
+    // Before anything else, so that a second start neither queries the machine nor
+    // writes more than its one line.
+    wizardMutex_ = std::make_unique<Platform::SessionMutex>(WizardMutexName);
+    if (wizardMutex_->AlreadyExisted()) {
+        GiveWay(context);
+        return true;
+    }
     FillContext(context);
     MetaTypes::Register();
     context.application = this;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "platform/session_mutex.h"
 #include "qdependent/main_window.h"
 
 namespace Varnex::QDependent {
@@ -22,11 +23,17 @@ public:
     // the window.
     ~Application() override;
 
-    // Fills the context, opens the log and creates the main window. True means start-up
-    // failed and the event loop must not run.
+    // Fills the context, opens the log and creates the main window. True means that the
+    // event loop must not run: start-up failed, or another wizard runs in this session
+    // (AnotherWizardRuns), which then has its window brought to the front.
     bool Start();
 
+    bool AnotherWizardRuns() const { return wizardMutex_ && wizardMutex_->AlreadyExisted(); }
+
 private:
+    // Held for the whole run: two wizards would share the downloads, the installers and
+    // the log.
+    std::unique_ptr<Platform::SessionMutex> wizardMutex_;
     std::unique_ptr<MainWindow> mainWindow_;
 };
 

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
         // from is installed here, once, before anything else runs.
         Varnex::Branch::InstallFactories();
         Varnex::QDependent::Application application(argc, argv);
-        if (application.Start()) return 2;
+        if (application.Start()) return application.AnotherWizardRuns() ? 0 : 2;
         return application.exec();
     } catch (...) {
         // Start-up could not make its folders, start the worker or take a lock.

@@ -4,6 +4,9 @@
 
 namespace Varnex::QDependent {
 
+// The wizard's window's title, by which a second start finds the wizard already running.
+inline constexpr const char* MainWindowTitle = "Помощник установки ПО Бизнес-платформа Мелвар";
+
 // The wizard's window as start-up sees it; the screens' layer supplies the real one
 // through Core::Factory<MainWindow>.
 class MainWindow : public QMainWindow {

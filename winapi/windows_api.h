@@ -37,9 +37,11 @@
 #include "winapi/standin/process.h"
 #include "winapi/standin/registry.h"
 #include "winapi/standin/smartcard.h"
+#include "winapi/standin/sync.h"
 #include "winapi/standin/sysinfo.h"
 #include "winapi/standin/text.h"
 #include "winapi/standin/toolhelp.h"
+#include "winapi/standin/window.h"
 #include "winapi/standin/wintrust.h"
 #endif
 

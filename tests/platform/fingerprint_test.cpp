@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/run_and_capture.h"
 #include "platform/system_info_collector.h"
+#include "platform/text_conversion.h"
 #include "platform/wmi_session.h"
 #include "platform/wmic_value.h"
 #include "tests/support/fresh_machine.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wine_departure.h"
+#include "tests/winapi/child_program.h"
 
 namespace Varnex::PlatformTests {
 namespace {
@@ -46,6 +51,38 @@ TEST(RunAndCapture, KeepsTheFirstBytesOfATalkativeChild) {
     const std::string output = Platform::RunAndCapture(L"C:\\Tools\\talk.exe", "");
 #endif
     EXPECT_EQ(output, talk.substr(0, 4096));
+}
+
+// Whether a process that this one started from `program` is running.
+bool ChildRuns(const std::wstring& program) {
+    const std::wstring name = program.substr(program.find_last_of(L"\\/") + 1);
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    EXPECT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    bool runs = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !runs;
+         more = Process32Next(snapshot, &entry)) {
+        runs = entry.th32ParentProcessID == GetCurrentProcessId() &&
+               std::string(entry.szExeFile) == std::string(name.begin(), name.end());
+    }
+    CloseHandle(snapshot);
+    return runs;
+}
+
+TEST(RunAndCapture, ChildStillRunningAtTheLimitIsEndedAndGivesNothing) {
+    const TestSupport::LogCapture log;
+    const std::wstring program = WinApiTests::ChildProgram();
+    std::error_code failure;
+    EXPECT_EQ(Platform::RunAndCapture(program, "hang", &failure, std::chrono::milliseconds(300)),
+              "");
+    EXPECT_FALSE(failure);
+    EXPECT_FALSE(ChildRuns(program));
+    std::wstring shown = program;
+    std::replace(shown.begin(), shown.end(), L'\\', L'/');
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"WARN Varnex::Platform::RunAndCapture: \"" +
+                                                    Platform::WideToUtf8(shown) +
+                                                    "\": still running after 300 ms, terminated"});
 }
 
 TEST(RunAndCapture, MissingProgramGivesNothingAndItsError) {

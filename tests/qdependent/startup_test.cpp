@@ -23,11 +23,20 @@ class StartupTest : public testing::Test {
 protected:
     static constexpr int ShowsItsWindow = -2;
 
-    // Runs the program until it has shown its window (its identity line, written as the
-    // window starts, is in the log), then ends it; or until it ends by itself, with its
-    // exit code.
+    // Runs the program until it has shown its window, then ends it; or until it ends by
+    // itself, with its exit code.
     int RunProgram() {
         QProcess process;
+        const int result = Launch(process);
+        process.kill();
+        process.waitForFinished(10000);
+        return result;
+    }
+
+    // Starts the program and waits until it has shown its window (its identity line,
+    // written as the window starts, is in the log): ShowsItsWindow; or until it ends by
+    // itself: its exit code.
+    int Launch(QProcess& process) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VARNEX_MACHINE", QString::fromStdString(machine_.Utf8()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -38,15 +47,9 @@ protected:
             if (process.waitForFinished(100)) {
                 return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
             }
-            if (IdentityLines() > shownBefore) {
-                process.kill();
-                process.waitForFinished(10000);
-                return ShowsItsWindow;
-            }
+            if (IdentityLines() > shownBefore) return ShowsItsWindow;
         }
         ADD_FAILURE() << "the program neither ended nor showed its window";
-        process.kill();
-        process.waitForFinished(10000);
         return -1;
     }
 
@@ -142,6 +145,30 @@ TEST_F(StartupTest, SecondStartKeepsFoldersAndFiles) {
         guidLines += line.find("] [TRACE] Guid: ") != std::string::npos;
     }
     EXPECT_EQ(guidLines, 2u);
+}
+
+TEST_F(StartupTest, SecondWizardWhileTheFirstRunsLeavesOneLineAndEndsWithZero) {
+    QProcess first;
+    ASSERT_EQ(Launch(first), ShowsItsWindow);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(10000);
+
+    const auto lines = LogFileLines(Roaming() / "Varnex" / "Logs");
+    const auto count = [&lines](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(count("] [INFO] Varnex::QDependent::Application::Start: another wizard is running"),
+              1);
+    // Only the first run's start-up is logged.
+    EXPECT_EQ(count("] [TRACE] Guid: "), 1);
+    EXPECT_EQ(count("] [INFO] App: "), 1);
+
+    // Once the first has gone, a start is a wizard of its own.
+    EXPECT_EQ(RunProgram(), ShowsItsWindow);
 }
 
 TEST_F(StartupTest, FileInThePlaceOfTheDataFolderEndsWithExitCodeOne) {

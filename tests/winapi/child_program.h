@@ -85,14 +85,16 @@ inline Captured RunChild(const std::wstring& arguments, const RunOptions& option
 }
 
 // A program whose standard input is a pipe the test writes nothing to: the program cannot
-// see its input end before the test closes `writeEnd`.
+// see its input end before the test closes `writeEnd`. Its standard output goes to
+// `output` when given, else nowhere.
 struct HeldInput {
     BOOL started = FALSE;
     HANDLE writeEnd = nullptr;
     PROCESS_INFORMATION process{};
 };
 
-inline HeldInput StartWithHeldInput(const std::wstring& application, std::wstring commandLine) {
+inline HeldInput StartWithHeldInput(const std::wstring& application, std::wstring commandLine,
+                                    HANDLE output = nullptr) {
     HeldInput held;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -105,6 +107,7 @@ inline HeldInput StartWithHeldInput(const std::wstring& application, std::wstrin
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = readEnd;
+    startup.hStdOutput = output;
     held.started = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                   0, nullptr, nullptr, &startup, &held.process);
     EXPECT_TRUE(held.started) << GetLastError();

@@ -128,6 +128,26 @@ TEST(Process, IsStillActiveUntilItsInputEnds) {
     EXPECT_LAST_ERROR(ERROR_INVALID_HANDLE);
 }
 
+TEST(Process, TerminatedProcessEndsWithTheGivenCode) {
+    const std::wstring program = ChildProgram();
+    const HeldInput held = StartWithHeldInput(program, Quoted(program) + L" drain 3");
+    ASSERT_TRUE(held.started);
+    const HANDLE process = held.process.hProcess;
+    EXPECT_TRUE(TerminateProcess(process, 42));
+    EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 42u);
+    // Once it has ended there is nothing left to terminate.
+    WINE_DEPARTS("TerminateProcess of a process that has ended succeeds") {
+        EXPECT_FALSE(TerminateProcess(process, 7));
+        EXPECT_LAST_ERROR(ERROR_ACCESS_DENIED);
+    }
+    CloseHandle(held.writeEnd);
+    CloseHandle(held.process.hThread);
+    CloseHandle(process);
+}
+
 TEST(Process, OutputAndErrorShareThePipe) {
     const Captured run = RunChild(L"greet");
     ASSERT_TRUE(run.started) << run.startError;

@@ -6,6 +6,9 @@
 //   drain N       reads standard input to its end
 //   exit N        nothing more (N has up to 32 bits, decimal or 0x hexadecimal)
 //   crash         writes to an address no system maps
+//   hang          writes "[hanging]", then sleeps until it is ended
+//   mutex NAME    creates the named mutex (an ASCII name) and writes "[created]",
+//                 "[exists]" or "[error N]"; holds it until standard input ends
 //   user          prints what GetUserNameW and SHGetFolderPathW answer
 //   tamper PATH   tries to open PATH for writing, to delete it and to replace it with
 //                 another file; prints [write E][delete E][replace E], E the error or 0
@@ -146,6 +149,26 @@ UINT Run(const std::vector<std::string>& argv) {
         return code;
     }
     if (mode == "crash") Crash();
+    if (mode == "mutex") {
+        const std::string name = argv.size() > 2 ? argv[2] : "";
+        const HANDLE mutex =
+            CreateMutexW(nullptr, FALSE, std::wstring(name.begin(), name.end()).c_str());
+        const DWORD error = GetLastError();
+        if (!mutex) {
+            std::printf("[error %lu]", static_cast<unsigned long>(error));
+        } else {
+            std::printf(error == ERROR_ALREADY_EXISTS ? "[exists]" : "[created]");
+        }
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        return 0;
+    }
+    if (mode == "hang") {
+        std::printf("[hanging]");
+        std::fflush(stdout);
+        Sleep(INFINITE);
+    }
     if (mode == "user") {
         PrintUser();
         return 0;

@@ -82,6 +82,7 @@ constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 
 constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
@@ -144,6 +145,12 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
+
+// Ends the process at once with uExitCode (it runs no exit handlers); only that process,
+// not the ones it started. It returns before the process has gone: WaitForSingleObject
+// tells when it has. Fails with ERROR_ACCESS_DENIED once the process has ended. Given the
+// calling process's pseudo handle, it ends the caller and does not return.
+BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 
 // The pseudo handle of the calling process; closing it does nothing.
 HANDLE WINAPI GetCurrentProcess();

@@ -95,6 +95,8 @@ public:
                 return "The operation was canceled by the user";
             case ERROR_NO_SUCH_USER:
                 return "The specified account does not exist";
+            case ERROR_INVALID_WINDOW_HANDLE:
+                return "Invalid window handle";
             case ERROR_DATATYPE_MISMATCH:
                 return "The data supplied is of the wrong type";
             case ERROR_UNSUPPORTED_TYPE:

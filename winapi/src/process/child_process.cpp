@@ -135,9 +135,10 @@ std::shared_ptr<ChildProcess> ChildProcess::Start(const SpawnRequest& request, D
             const DWORD code = WaitForExit(id, status) == id
                                    ? ExitCode::FromWaitStatus(status, channel.Read())
                                    : 0xFFFFFFFF;
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
             {
                 std::lock_guard<std::mutex> guard(state->lock);
-                state->code = code;
+                state->code = killed && state->terminatedWith ? *state->terminatedWith : code;
             }
             state->ended.notify_all();
         }).detach();
@@ -163,6 +164,15 @@ bool ChildProcess::Wait(DWORD milliseconds) {
 std::optional<DWORD> ChildProcess::ExitCode() {
     std::lock_guard<std::mutex> guard(state_->lock);
     return state_->code;
+}
+
+DWORD ChildProcess::Terminate(DWORD code) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (state_->code) return ERROR_ACCESS_DENIED;
+    // Until its reaper records the end, the process (or its zombie) still holds its id.
+    if (::kill(id_, SIGKILL) != 0 && errno != ESRCH) return ErrorFromErrno(errno);
+    state_->terminatedWith = code;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace Varnex::WinApi

@@ -40,11 +40,16 @@ public:
     // Nothing while it runs.
     std::optional<DWORD> ExitCode();
 
+    // Kills the process, which then ends with `code`. ERROR_ACCESS_DENIED once it has
+    // ended, as Windows answers.
+    DWORD Terminate(DWORD code);
+
 private:
     struct ExitState {
         std::mutex lock;
         std::condition_variable ended;
         std::optional<DWORD> code;
+        std::optional<DWORD> terminatedWith;  // the code TerminateProcess gave
     };
 
     ChildProcess(pid_t id, std::shared_ptr<ExitState> state) : id_(id), state_(std::move(state)) {}

@@ -356,6 +356,19 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
     });
 }
 
+BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
+    if (hProcess == GetCurrentProcess()) {
+        ExitCode::Report(uExitCode);
+        std::_Exit(uExitCode <= 255 ? static_cast<int>(uExitCode) : 255);
+    }
+    return GuardedCall(FALSE, ERROR_INVALID_HANDLE, [&] {
+        const auto process = Handles::FindAs<ChildProcess>(hProcess);
+        if (!process) return Fail(ERROR_INVALID_HANDLE);
+        const DWORD error = process->Terminate(uExitCode);
+        return error == ERROR_SUCCESS ? TRUE : Fail(error);
+    });
+}
+
 HANDLE WINAPI GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
 
 DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
