@@ -11,9 +11,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -118,10 +115,8 @@ protected:
         const std::string name = std::string("check-pc-screen-") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() +
                                  "-" + std::to_string(++served_) + ".json";
-        std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
-                      std::ios::binary)
-            << R"({"installationPackages": [)" << packages << "]}";
-        Core::AppContext::Instance().SetConfigUrl(server_.Url("/files/" + name));
+        Core::AppContext::Instance().SetConfigUrl(
+            server_.Serve(name, R"({"installationPackages": [)" + packages + "]}"));
     }
 
     // Starts the check as the main window does, its signals connected first. Every

@@ -21,9 +21,6 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QUrlQuery>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -176,10 +173,8 @@ protected:
         const std::string name = std::string("configure-screen-") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() +
                                  "-" + std::to_string(++served_) + ".json";
-        std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
-                      std::ios::binary)
-            << R"({"installationPackages": [)" << packages << "]" << members << "}";
-        Core::AppContext::Instance().SetConfigUrl(server_.Url("/files/" + name));
+        Core::AppContext::Instance().SetConfigUrl(
+            server_.Serve(name, R"({"installationPackages": [)" + packages + "]" + members + "}"));
         QSignalSpy downloaded(connector_.get(), &CoreConnector::CfgDownloaded);
         connector_->DownloadCfg();
         ASSERT_TRUE(downloaded.wait(30000));

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -119,10 +118,7 @@ protected:
         const std::string name = std::string("install-extension-screen-") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() +
                                  "-" + std::to_string(++served_) + ".json";
-        std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
-                      std::ios::binary)
-            << json;
-        Core::AppContext::Instance().SetConfigUrl(server_.Url("/files/" + name));
+        Core::AppContext::Instance().SetConfigUrl(server_.Serve(name, json));
         connector_->DownloadCfg();
         FinishJobs();
         ASSERT_NE(connector_->GetConfiguration(), nullptr);

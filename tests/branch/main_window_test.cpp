@@ -63,14 +63,12 @@ using Type = Core::WebBrowser::Type;
 // missing package is not mandatory and has no installer.
 std::string ServeWalkConfiguration() {
     const std::string name = "main-window-walk.json";
-    std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
-                  std::ios::binary)
-        << R"({"installationPackages": [)"
-           R"({"packageTag": "TrustPlugin", "displayName": "Walk Trust",)"
-           R"( "existingCheckPath": "Varnex Walk\\Trust"},)"
-           R"({"packageTag": "CryptoProCadesPlugin", "displayName": "Walk Cades",)"
-           R"( "existingCheckPath": "Varnex Walk\\Cades"}]})";
-    return TestServer::Get().Url("/files/" + name);
+    return TestServer::Get().Serve(
+        name, R"({"installationPackages": [)"
+              R"({"packageTag": "TrustPlugin", "displayName": "Walk Trust",)"
+              R"( "existingCheckPath": "Varnex Walk\\Trust"},)"
+              R"({"packageTag": "CryptoProCadesPlugin", "displayName": "Walk Cades",)"
+              R"( "existingCheckPath": "Varnex Walk\\Cades"}]})");
 }
 
 class MainWindowTest : public testing::Test {

@@ -56,15 +56,14 @@ protected:
 
     // An installer served by the local server under `name`, signed unless told otherwise.
     std::string Serve(const std::string& name, const std::string& content, bool sign = true) {
-        const fs::path file =
-            fs::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / "installers" / name;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        const std::string url = server_.Serve("installers/" + name, content);
         if (sign) {
+            const fs::path file =
+                fs::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / "installers" / name;
             RunTool(std::string(VARNEX_SIGN_TOOL) + " '" + file.string() + "' --cert '" +
                     Publisher() + "/publisher.pem' --key '" + Publisher() + "/publisher-key.pem'");
         }
-        return server_.Url("/files/installers/" + name);
+        return url;
     }
 
     // A script installer that registers the package when it runs (and records that it ran).

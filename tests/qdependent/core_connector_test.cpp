@@ -10,7 +10,6 @@
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -63,12 +62,13 @@ protected:
         });
     }
 
-    // A configuration file the server serves, and the address of one it does not have.
+    // The address of a configuration file the server serves, named after this test so that
+    // no other test program replaces it meanwhile.
     std::string Serve(const std::string& name, const std::string& content) const {
-        std::ofstream(std::filesystem::path(std::getenv("VARNEX_TEST_SERVER")) / "files" / name,
-                      std::ios::binary)
-            << content;
-        return server_.Url("/files/" + name);
+        return server_.Serve(std::string("core-connector-") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + name,
+                             content);
     }
 
     // Waits until every job posted so far has run, then delivers the signals they sent.

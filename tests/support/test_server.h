@@ -78,9 +78,12 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <system_error>
 
 namespace Varnex::TestSupport {
 
@@ -127,6 +130,23 @@ public:
         std::ifstream file(folder_ + "/files/" + name, std::ios::binary);
         if (!file) ADD_FAILURE() << "cannot read " << folder_ << "/files/" << name;
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    // Serves `content` as the file NAME of the files folder (its folders made) and gives
+    // its address. The file is written whole beside it and then renamed into place, since
+    // test programs running at the same time may serve files under the server at once.
+    std::string Serve(const std::string& name, const std::string& content) const {
+        const std::filesystem::path file = std::filesystem::u8path(folder_ + "/files/" + name);
+        std::filesystem::path part = file;
+        part += ".part" + std::to_string(std::random_device()());
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (!(std::ofstream(part, std::ios::binary) << content)) {
+            ADD_FAILURE() << "cannot write " << part.u8string();
+        }
+        std::filesystem::rename(part, file, error);
+        if (error) ADD_FAILURE() << "cannot serve " << file.u8string() << ": " << error.message();
+        return Url("/files/" + name);
     }
 
     // The bytes /bytes/N sends.
