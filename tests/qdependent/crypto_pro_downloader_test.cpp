@@ -223,24 +223,35 @@ TEST_F(DistributionDownloadTest, ProgressPassesTheUsualLengthAtOneHundredAndStay
 }
 
 // The answer goes to disk as it arrives, beside the destination, which keeps what it held
-// until the whole answer is in.
+// until the whole answer is in. At every report, what has arrived so far is on disk (the
+// file stream holds back less than its buffer): how often reports come depends on how
+// busy the machine is, what each one finds does not.
 TEST_F(DistributionDownloadTest, ALargeAnswerIsWrittenAsItArrivesAndReplacesTheFileAtItsEnd) {
     WriteDestination("earlier");
     const std::size_t size = 16 * 1024 * 1024;
-    // A pause halfway, so that progress is reported while the answer is still coming.
+    const std::uintmax_t heldBack = 64 * 1024;
     auto request = RequestFor("bytes=" + std::to_string(size) +
                               "&chunks=" + std::to_string(size / 2) + "&pause=300");
-    std::uintmax_t writtenMidway = 0;
+    int reportsMidway = 0;
+    std::vector<std::string> behind;
     bool destinationKept = true;
     request.progress = [&](int percent) {
-        if (percent == 100) return;
-        writtenMidway = std::max(writtenMidway, BytesBeside());
+        if (percent == 0 || percent == 100) return;
+        ++reportsMidway;
+        // A percentage is rounded: at least (percent - 0.5) % of the answer has arrived.
+        const double arrived = (percent - 0.5) / 100 * static_cast<double>(size);
+        const std::uintmax_t written = BytesBeside();
+        if (static_cast<double>(written + heldBack) < arrived) {
+            behind.push_back(std::to_string(written) + " bytes written at " +
+                             std::to_string(percent) + " %");
+        }
         destinationKept = destinationKept && ReadFile(destination_) == "earlier";
     };
 
     ASSERT_EQ(Exchange(request).code, 0);
 
-    EXPECT_GE(writtenMidway, size / 4);
+    EXPECT_GT(reportsMidway, 0);
+    EXPECT_THAT(behind, IsEmpty());
     EXPECT_TRUE(destinationKept);
     EXPECT_TRUE(ReadFile(destination_) == TestServer::Pattern(size)) << "the file differs";
     EXPECT_THAT(FolderEntries(), ElementsAre("CSPSetup.exe"));
