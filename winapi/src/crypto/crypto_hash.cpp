@@ -1,12 +1,11 @@
-// CryptoAPI hashing over OpenSSL's digests, on the AES verification context.
-#include <openssl/evp.h>
-
+// CryptoAPI hashing (SHA-256) on the AES verification context.
 #include <memory>
 #include <mutex>
 
 #include "winapi/src/base/fail.h"
 #include "winapi/src/base/handles.h"
 #include "winapi/src/crypto/crypto_provider.h"
+#include "winapi/src/crypto/sha256.h"
 #include "winapi/windows_api.h"
 
 using namespace Varnex::WinApi;
@@ -15,37 +14,32 @@ namespace {
 
 class Hash final : public Handles::Object {
 public:
-    Hash() : context_(EVP_MD_CTX_new()) {}
-    ~Hash() override { EVP_MD_CTX_free(context_); }
-    Hash(const Hash&) = delete;
-    Hash& operator=(const Hash&) = delete;
-
-    bool Begin() { return context_ && EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) == 1; }
+    bool Begin() const { return sha256_.Valid(); }
 
     // False once the value has been taken.
     bool Add(const BYTE* data, DWORD size) {
         std::lock_guard<std::mutex> guard(lock_);
-        return !finished_ && EVP_DigestUpdate(context_, data, size) == 1;
+        if (finished_) return false;
+        sha256_.Add(data, size);
+        return true;
     }
 
     // The digest; taking it ends the hash.
     const std::basic_string<BYTE>& Value() {
         std::lock_guard<std::mutex> guard(lock_);
         if (!finished_) {
-            BYTE digest[EVP_MAX_MD_SIZE];
-            unsigned size = 0;
-            EVP_DigestFinal_ex(context_, digest, &size);
-            value_.assign(digest, size);
+            const Sha256::Digest digest = sha256_.Finish();
+            value_.assign(digest.begin(), digest.end());
             finished_ = true;
         }
         return value_;
     }
 
-    static DWORD Size() { return static_cast<DWORD>(EVP_MD_size(EVP_sha256())); }
+    static DWORD Size() { return static_cast<DWORD>(Sha256::Digest().size()); }
 
 private:
     std::mutex lock_;
-    EVP_MD_CTX* context_;
+    Sha256 sha256_;
     bool finished_ = false;
     std::basic_string<BYTE> value_;
 };

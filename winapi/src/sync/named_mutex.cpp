@@ -4,7 +4,6 @@
 // finds nobody holding the name, so creates it, and turns the lock into a read lock in
 // one step.
 #include <fcntl.h>
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/base/handles.h"
+#include "winapi/src/crypto/sha256.h"
 #include "winapi/src/machine/machine.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
@@ -40,16 +40,11 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
 // Names are compared with their case and may hold any character but a backslash: the file
 // is named by the digest of the name.
 std::string Digest(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
-    }
     static constexpr char Hex[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += Hex[digest[i] >> 4];
-        hex += Hex[digest[i] & 0x0F];
+    for (const unsigned char byte : Sha256::Of(text)) {
+        hex += Hex[byte >> 4];
+        hex += Hex[byte & 0x0F];
     }
     return hex;
 }
