@@ -4,7 +4,9 @@
 
 Each picture is drawn at four times its size and scaled down, so that its edges are
 smooth; its lines are as thick as they must be to stay clear at the size the screens show
-it. The browser emblems are abstract, none a real logo. The "Я" of the Yandex-like emblem
+it. Each icon is stored as a picture of at most 256 colours with their transparency (an
+indexed PNG), which Qt decodes several times faster than full colour: the wizard decodes
+its bars' icons before its first screen appears. The browser emblems are abstract, none a real logo. The "Я" of the Yandex-like emblem
 is set in the project's own typeface (run make_fonts.py first). Needs Debian's python3-pil;
 the output is committed.
 
@@ -280,6 +282,21 @@ def write_loader(path):
                    loop=0, transparency=0, disposal=2, optimize=False)
 
 
+def indexed(picture):
+    """The picture in at most 256 colours, transparency included: exactly when it has no
+    more, else the nearest 256 (an octree over the four channels), without dithering."""
+    colours = picture.getcolors(256)
+    if colours is None:
+        return picture.quantize(colors=256, method=Image.Quantize.FASTOCTREE,
+                                dither=Image.Dither.NONE)
+    palette = [colour for _, colour in colours]
+    index = {colour: position for position, colour in enumerate(palette)}
+    result = Image.new("P", picture.size)
+    result.putdata([index[pixel] for pixel in picture.getdata()])
+    result.putpalette([channel for colour in palette for channel in colour], rawmode="RGBA")
+    return result
+
+
 def on_backgrounds(picture):
     """The picture on white and on grey, as the screens' backgrounds are."""
     tiles = []
@@ -328,8 +345,9 @@ def main():
     (BRANCH / "gifs").mkdir(parents=True, exist_ok=True)
     pictures = []
     for name, draw, sizes in ICONS:
-        picture = draw().result()
+        picture = indexed(draw().result())
         picture.save(BRANCH / "icons" / name, optimize=True)
+        picture = picture.convert("RGBA")
         pictures.append((picture, sizes))
     loader_path = BRANCH / "gifs/loader.gif"
     write_loader(loader_path)
