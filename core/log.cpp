@@ -175,9 +175,11 @@ bool WriteErrorCode(std::string_view where, const std::error_code& code) {
 std::string ErrorText(const std::error_code& code) {
     // Windows error numbers belong to the category named "system", in both builds.
     const bool system = std::string_view(code.category().name()) == "system";
+    // The message comes in the ANSI code page, as WriteErrorCode's does, and the log is
+    // UTF-8: on a Russian Windows the two differ.
     return std::string(system ? "sys_" : "") +
            "error: code: " + Quoted(std::to_string(code.value())) +
-           ", msg: " + Quoted(code.message());
+           ", msg: " + Quoted(AnsiToUtf8(code.message()));
 }
 
 }  // namespace Varnex::Core::Log
