@@ -8,15 +8,20 @@ set(CMAKE_C_COMPILER ${mingwTriple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingwTriple}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingwTriple}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${mingwTriple})
+# VARNEX_WINDOWS_PREFIXES: further folders of Windows libraries (the cross-built Qt,
+# OpenSSL and librhash of scripts/windows-qt) searched as the MinGW folder is.
+set(CMAKE_FIND_ROOT_PATH /usr/${mingwTriple} ${VARNEX_WINDOWS_PREFIXES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Everything the programs need from the compiler's runtime is linked in, so each .exe runs
-# under Wine on its own, with no DLLs to find or copy.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# under Wine on its own, with no DLLs to find or copy; except with Qt's DLLs, which use
+# the runtime's DLLs, as the program then does too (VARNEX_SHARED_RUNTIME).
+if(NOT VARNEX_SHARED_RUNTIME)
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Test programs run under Wine, in a prefix inside the build folder.
 cmake_path(SET wineRun NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")

@@ -22,6 +22,14 @@ struct ContextFreer {
     void operator()(rhash_context* context) const { rhash_free(context); }
 };
 
+std::FILE* OpenForReading(const std::filesystem::path& file) {
+#ifdef _WIN32
+    return _wfopen(file.c_str(), L"rb");
+#else
+    return std::fopen(file.c_str(), "rb");
+#endif
+}
+
 // librhash's static data of its algorithms is set up once, before any hash.
 void InitializeLibraryOnce() {
     static const bool initialized = (rhash_library_init(), true);
@@ -39,7 +47,7 @@ std::optional<unsigned> HashOfAlgorithm(const std::string& name) {
 std::optional<std::string> FileDigest(const std::filesystem::path& file, unsigned hash,
                                       std::string& error) {
     InitializeLibraryOnce();
-    const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> stream(OpenForReading(file));
     if (!stream) {
         error = std::strerror(errno);
         return std::nullopt;
