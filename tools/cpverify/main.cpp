@@ -2,6 +2,12 @@
 // line, with which the wizard checks a downloaded distribution:
 //   varnex-cpverify -mk -alg GR3411_2012_256|GR3411 FILE
 // prints the file's digest on the first line of standard output, ended by CR LF.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -42,7 +48,11 @@ int main(int argc, char** argv) {
         std::cerr << "cannot read " << text(3) << ": " << error << "\n";
         return FileError;
     }
-    // The vendor's tool writes Windows line ends, and the wizard reads them so.
+    // The vendor's tool writes Windows line ends, and the wizard reads them so; Windows'
+    // text mode would make the CR LF written here CR CR LF.
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::cout << *digest << "\r\n";
     return 0;
 }
