@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "platform/held_downloads.h"
+#include "platform/installer_wait.h"
 #include "platform/package.h"
 #include "platform/process_launcher.h"
 #include "platform/scoped_handle.h"
@@ -21,22 +22,6 @@ constexpr DWORD PollMilliseconds = 3000;
 
 bool IsExecutableName(const std::string& name) {
     return name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
-}
-
-// Whether the started process, or a process it started, is in a snapshot of all
-// processes; false when no snapshot can be taken.
-bool StillAtWork(DWORD processId) {
-    const KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.IsValid()) return false;
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL found = Process32First(snapshot.Get(), &entry); found;
-         found = Process32Next(snapshot.Get(), &entry)) {
-        if (entry.th32ProcessID == processId || entry.th32ParentProcessID == processId) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -114,9 +99,10 @@ CoreStatus Package::RunInstallerExe(std::string& logText, const std::wstring& pr
         Core::Log::Write(logText, LogLevel::Trace);
         return CoreStatus::InstallFailed;
     }
+    const WatchedInstaller installer = Watch(started);
     do {
         Sleep(PollMilliseconds);
-    } while (StillAtWork(started.id));
+    } while (StillAtWork(installer));
     started.process.Close();
     logText += ": Create process successfull";
     Core::Log::Write(logText, LogLevel::Trace);

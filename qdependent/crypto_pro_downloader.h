@@ -42,7 +42,8 @@ public:
     static std::optional<int> DownloadPercent(qint64 received, qint64 total);
 
 protected:
-    // Roots to trust for the exchange besides the system's certificate authorities.
+    // Roots to trust for the exchange besides the system's certificate authorities. With
+    // none, Qt's own handling of the authorities is left as it is.
     virtual QList<QSslCertificate> TrustedRoots() const { return {}; }
 
     std::filesystem::path destination;

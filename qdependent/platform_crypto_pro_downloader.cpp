@@ -74,12 +74,19 @@ CryptoProDownloader::Result CryptoProDownloader::Download(const Request& request
 }
 
 QList<QSslCertificate> CryptoProDownloader::TrustedRoots() const {
+#ifdef _WIN32
+    // Qt reads Windows' own stores, and fetches a root they lack yet when a server needs
+    // it; authorities handed to it would turn both off.
+    return {};
+#else
+    // The simulated machine's stores are not the host's, the only ones Qt knows here.
     QList<QSslCertificate> roots;
     for (const std::string& der : TrustedRootCertificates()) {
         const QSslCertificate root(QByteArray(der.data(), static_cast<int>(der.size())), QSsl::Der);
         if (!root.isNull()) roots.append(root);
     }
     return roots;
+#endif
 }
 
 void CryptoProDownloader::SetupCSPCert() {

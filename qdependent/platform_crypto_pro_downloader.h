@@ -1,6 +1,6 @@
 // The Windows side of the vendor exchange: the vendor's root certificate is trusted before
-// the exchange, which trusts the machine's roots, and the distribution it brings is checked with
-// the vendor's hash tool. It derives from the Qt bridge's exchange, so it lives beside it; it
+// the exchange, which trusts what the machine trusts, and the distribution it brings is checked
+// with the vendor's hash tool. It derives from the Qt bridge's exchange, so it lives beside it; it
 // reaches Windows only through the platform layer.
 #pragma once
 
@@ -30,8 +30,8 @@ public:
     static std::filesystem::path VerifierPath();
 
 protected:
-    // The machine's and the user's trusted roots, which Qt on Windows trusts too, and the
-    // stand-in's machine keeps apart from the host's authorities.
+    // None on Windows, where Qt trusts the machine's and the user's roots itself; on the
+    // simulated machine, which keeps them apart from the host's authorities, those roots.
     QList<QSslCertificate> TrustedRoots() const override;
 };
 

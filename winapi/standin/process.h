@@ -152,6 +152,26 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 // calling process's pseudo handle, it ends the caller and does not return.
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 
+// A process by its id. The one right known is PROCESS_QUERY_LIMITED_INFORMATION; asking
+// for others fails with ERROR_CALL_NOT_IMPLEMENTED. An id that is no process (0, a
+// thread's, one whose process has gone) fails with ERROR_INVALID_PARAMETER. A process this
+// one started is found for as long as a handle to it is open, also after it has ended,
+// and the handle is one more to it; any other process while the host still lists it,
+// ended ones its parent has not yet collected included.
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x00001000;
+HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+
+// Creation and exit times since 1601 (UTC), kernel and user times as durations, all in
+// 100-nanosecond steps. The creation time comes from the process's start in clock ticks
+// after boot (/proc/<pid>/stat) and the host's boot time, so that the times of any two
+// processes compare as their starts do. The exit time is zero until the process has
+// ended, and stays zero for a process this one did not start, whose end the stand-in
+// cannot see; so do the kernel and user times of such a process once the host no longer
+// lists it. Works on the handles of CreateProcess and OpenProcess and on the pseudo
+// handle of the calling process; a missing argument fails with ERROR_NOACCESS.
+BOOL WINAPI GetProcessTimes(HANDLE hProcess, LPFILETIME lpCreationTime, LPFILETIME lpExitTime,
+                            LPFILETIME lpKernelTime, LPFILETIME lpUserTime);
+
 // The pseudo handle of the calling process; closing it does nothing.
 HANDLE WINAPI GetCurrentProcess();
 DWORD WINAPI GetCurrentProcessId();

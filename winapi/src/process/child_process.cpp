@@ -10,6 +10,7 @@
 #include <csignal>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "winapi/src/base/errno_mapping.h"
 #include "winapi/src/process/exit_code.h"
@@ -79,12 +80,44 @@ void CloseOnExecFromThree() {
     ReportAndExit(report);
 }
 
-pid_t WaitForExit(pid_t id, int& status) {
+pid_t WaitForExit(pid_t id, int& status, rusage* usage = nullptr) {
     pid_t result;
     do {
-        result = ::waitpid(id, &status, 0);
+        result = ::wait4(id, &status, 0, usage);
     } while (result < 0 && errno == EINTR);
     return result;
+}
+
+// The started processes whose objects still live, by id: OpenProcess finds them there
+// after they have ended, as Windows finds a process while a handle holds it.
+class HeldProcesses {
+public:
+    void Add(DWORD id, const std::shared_ptr<ChildProcess>& process) {
+        std::lock_guard<std::mutex> guard(lock_);
+        processes_[id] = process;
+    }
+
+    std::shared_ptr<ChildProcess> Find(DWORD id) {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto found = processes_.find(id);
+        return found == processes_.end() ? nullptr : found->second.lock();
+    }
+
+    // Only the entry of a process gone: a later process may have the id by now.
+    void ForgetIfGone(DWORD id) {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto found = processes_.find(id);
+        if (found != processes_.end() && found->second.expired()) processes_.erase(found);
+    }
+
+private:
+    std::mutex lock_;
+    std::unordered_map<DWORD, std::weak_ptr<ChildProcess>> processes_;
+};
+
+HeldProcesses& TheHeldProcesses() {
+    static auto* held = new HeldProcesses;  // outlives static destruction, as the handles do
+    return *held;
 }
 
 }  // namespace
@@ -128,17 +161,25 @@ std::shared_ptr<ChildProcess> ChildProcess::Start(const SpawnRequest& request, D
         error = ErrorFromErrno(childError);
         return nullptr;
     }
+    // Unreaped until its reaper starts, the process is still in /proc, ended or not (now
+    // stands in only should /proc not say).
+    const auto listed = ProcessTable::Find(static_cast<DWORD>(id));
+    state->times.creation = listed ? StartTime(listed->startTicks) : Now();
 
     try {
         std::thread([id, state, channel = std::move(*channel)] {
             int status = 0;
-            const DWORD code = WaitForExit(id, status) == id
+            rusage usage{};
+            const DWORD code = WaitForExit(id, status, &usage) == id
                                    ? ExitCode::FromWaitStatus(status, channel.Read())
                                    : 0xFFFFFFFF;
             const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
             {
                 std::lock_guard<std::mutex> guard(state->lock);
                 state->code = killed && state->terminatedWith ? *state->terminatedWith : code;
+                state->times.exit = Now();
+                state->times.kernel = Duration(usage.ru_stime);
+                state->times.user = Duration(usage.ru_utime);
             }
             state->ended.notify_all();
         }).detach();
@@ -148,8 +189,14 @@ std::shared_ptr<ChildProcess> ChildProcess::Start(const SpawnRequest& request, D
         error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    return std::shared_ptr<ChildProcess>(new ChildProcess(id, std::move(state)));
+    const std::shared_ptr<ChildProcess> child(new ChildProcess(id, std::move(state)));
+    TheHeldProcesses().Add(child->Id(), child);
+    return child;
 }
+
+std::shared_ptr<ChildProcess> ChildProcess::Held(DWORD id) { return TheHeldProcesses().Find(id); }
+
+ChildProcess::~ChildProcess() { TheHeldProcesses().ForgetIfGone(Id()); }
 
 bool ChildProcess::Wait(DWORD milliseconds) {
     std::unique_lock<std::mutex> guard(state_->lock);
@@ -173,6 +220,19 @@ DWORD ChildProcess::Terminate(DWORD code) {
     if (::kill(id_, SIGKILL) != 0 && errno != ESRCH) return ErrorFromErrno(errno);
     state_->terminatedWith = code;
     return ERROR_SUCCESS;
+}
+
+ProcessTimes ChildProcess::Times() {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (state_->code) return state_->times;
+    // Until its reaper records the end, the process (or its zombie) is in /proc.
+    ProcessTimes times = state_->times;
+    if (const auto listed = ProcessTable::Find(Id())) {
+        const ProcessTimes sofar = ListedTimes(*listed);
+        times.kernel = sofar.kernel;
+        times.user = sofar.user;
+    }
+    return times;
 }
 
 }  // namespace Varnex::WinApi

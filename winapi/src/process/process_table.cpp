@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 namespace Varnex::WinApi::ProcessTable {
 namespace {
 
-std::optional<DWORD> Number(const std::string& text) {
+std::optional<std::uint64_t> Number(const std::string& text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
-    return static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
+    return std::strtoull(text.c_str(), nullptr, 10);
 }
 
 // The kernel keeps only the first 15 bytes of a program's name; the executable's own
@@ -30,25 +30,33 @@ std::string ProgramName(const std::string& kernelName, const std::string& execut
 // One process's entry from the text of its /proc/<pid>/stat and the target of its
 // /proc/<pid>/exe link (empty when it cannot be read); false when `stat` is malformed.
 bool ParseEntry(const std::string& stat, const std::string& executable, Entry& entry) {
-    // "pid (name) state ppid ... num_threads ...": the name may hold blanks and
-    // parentheses, so it ends at the last ')'.
+    // "pid (name) state ppid pgrp ... utime stime ... num_threads itrealvalue starttime
+    // ...": the name may hold blanks and parentheses, so it ends at the last ')'.
     const std::size_t open = stat.find('(');
     const std::size_t close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return false;
     const auto id = Number(stat.substr(0, open > 0 ? open - 1 : 0));
     std::istringstream fields(stat.substr(close + 1));
-    std::vector<std::string> after;  // from the state (field 3) on
-    for (std::string field; fields >> field && after.size() < 18;) after.push_back(field);
-    if (!id || after.size() < 18) return false;
+    std::vector<std::string> after;  // from the state (field 3) on: field n is after[n - 3]
+    for (std::string field; fields >> field && after.size() < 20;) after.push_back(field);
+    if (!id || after.size() < 20) return false;
     const auto parentId = Number(after[1]);
     const auto group = Number(after[2]);
+    const auto userTicks = Number(after[11]);
+    const auto kernelTicks = Number(after[12]);
     const auto threads = Number(after[17]);
-    if (!parentId || !group || !threads) return false;
+    const auto startTicks = Number(after[19]);
+    if (!parentId || !group || !userTicks || !kernelTicks || !threads || !startTicks) {
+        return false;
+    }
     entry.ended = after[0] == "Z" || after[0] == "X";
-    entry.id = *id;
-    entry.parentId = *parentId;
-    entry.group = *group;
-    entry.threads = *threads;
+    entry.id = static_cast<DWORD>(*id);
+    entry.parentId = static_cast<DWORD>(*parentId);
+    entry.group = static_cast<DWORD>(*group);
+    entry.threads = static_cast<DWORD>(*threads);
+    entry.startTicks = *startTicks;
+    entry.userTicks = *userTicks;
+    entry.kernelTicks = *kernelTicks;
     entry.programName = ProgramName(stat.substr(open + 1, close - open - 1), executable);
     return true;
 }
@@ -62,6 +70,19 @@ std::optional<Entry> ReadEntry(const fs::path& folder) {
     Entry entry;
     if (!ParseEntry(stat.str(), executable, entry)) return std::nullopt;
     return entry;
+}
+
+// The host answers for a thread's id in /proc too, though it names no process there.
+bool IsProcess(const fs::path& folder, DWORD id) {
+    std::ifstream status(folder / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Tgid:", 0) != 0) continue;
+        std::istringstream value(line.substr(5));
+        std::string number;
+        value >> number;
+        return Number(number) == id;
+    }
+    return false;
 }
 
 }  // namespace
@@ -84,6 +105,12 @@ std::vector<Entry> Read() {
         if (entry.group != entry.id && !parentInGroup) entry.parentId = entry.group;
     }
     return entries;
+}
+
+std::optional<Entry> Find(DWORD id) {
+    const fs::path folder = fs::path("/proc") / std::to_string(id);
+    if (!IsProcess(folder, id)) return std::nullopt;
+    return ReadEntry(folder);
 }
 
 }  // namespace Varnex::WinApi::ProcessTable

@@ -9,6 +9,8 @@
 // parent has ended is then listed as the leader's child too, unless it left the group.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct Entry {
     DWORD parentId = 0;
     DWORD group = 0;  // the process group
     DWORD threads = 0;
+    // In clock ticks: the start after boot, and the time run in user and in kernel mode.
+    std::uint64_t startTicks = 0;
+    std::uint64_t userTicks = 0;
+    std::uint64_t kernelTicks = 0;
     bool ended = false;
     std::string programName;  // UTF-8, the file name without its folder
 };
@@ -28,5 +34,9 @@ struct Entry {
 // Every process still there when its turn to be read comes; a process that ends while
 // the table is read is left out.
 std::vector<Entry> Read();
+
+// The process with this id as /proc shows it now, ended (a zombie) or not, its parent as
+// the host says; nothing when there is none.
+std::optional<Entry> Find(DWORD id);
 
 }  // namespace Varnex::WinApi::ProcessTable
