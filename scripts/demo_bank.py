@@ -344,7 +344,8 @@ class WindowsInstallers:
     @staticmethod
     def make_publisher(folder):
         """A test root and a code-signing publisher it issued: root.pem, root.der,
-        publisher.pem, publisher-key.pem."""
+        publisher.pem, publisher-key.pem, and chain.pem, the publisher's and the root's
+        certificates, which the signatures carry."""
         os.makedirs(folder)
         organisation = "/C=RU/O=АО Банк Мелвар"
         root, root_key = os.path.join(folder, "root.pem"), os.path.join(folder, "root-key.pem")
@@ -363,6 +364,10 @@ class WindowsInstallers:
             "-addext", "extendedKeyUsage=codeSigning",
             "-keyout", os.path.join(folder, "publisher-key.pem"),
             "-out", os.path.join(folder, "publisher.pem"))
+        with open(os.path.join(folder, "chain.pem"), "w") as chain:
+            for name in ("publisher.pem", "root.pem"):
+                with open(os.path.join(folder, name)) as certificate:
+                    chain.write(certificate.read())
 
     def write(self, package, path):
         if is_executable(package):
@@ -375,14 +380,8 @@ class WindowsInstallers:
     def sign(path, publisher):
         """Signs in place, with the publisher's chain: Authenticode over the whole file, the
         manifest appended to an executable included."""
-        chain = os.path.join(publisher, "chain.pem")
-        if not os.path.exists(chain):
-            with open(chain, "w") as out:
-                for name in ("publisher.pem", "root.pem"):
-                    with open(os.path.join(publisher, name)) as certificate:
-                        out.write(certificate.read())
         signed = path + ".signed"
-        run("osslsigncode", "sign", "-certs", chain,
+        run("osslsigncode", "sign", "-certs", os.path.join(publisher, "chain.pem"),
             "-key", os.path.join(publisher, "publisher-key.pem"), "-h", "sha256",
             "-in", path, "-out", signed)
         os.replace(signed, path)
@@ -577,6 +576,7 @@ def main():
     windows = arguments.windows or arguments.wine_prefix
     for option, needed in (("--programs", windows), ("--tools", not windows),
                            ("--machine", not windows),
+                           ("--wine-prefix", windows and arguments.command == "machine"),
                            ("--state", arguments.command == "bank")):
         if needed and not getattr(arguments, option[2:].replace("-", "_")):
             parser.error(f"{arguments.command} needs {option}")

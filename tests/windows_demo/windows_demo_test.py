@@ -121,7 +121,7 @@ class WindowsDemo(unittest.TestCase):
     def installer(self, package):
         return os.path.join(self.folder, package["installerName"])
 
-    def test_bank_names_the_packages_and_settings_of_the_simulated_one(self):
+    def test_bank_names_the_five_packages_and_where_each_comes_from(self):
         self.assertEqual([(p["packageTag"], os.path.splitext(p["installerName"])[1])
                           for p in self.packages()],
                          [("CryptoProCSP", ".exe"), ("CryptoProCadesPlugin", ".msi"),
