@@ -100,8 +100,9 @@ def run(*command):
 
 
 def host_path(machine, windows_path):
-    """Where a "C:\\..." path of the machine lies on the host; "Users" is the folder the
-    machine itself makes as "users" (Windows' names match whatever their case)."""
+    """Where a "C:\\..." path of the machine (a simulated one or a Wine prefix) lies on the
+    host; "Users" is the folder the machine itself makes as "users" (Windows' names match
+    whatever their case)."""
     assert windows_path[:3].upper() == "C:\\"
     names = windows_path[3:].split("\\")
     if names[0].lower() == "users":
@@ -154,22 +155,21 @@ class Wine:
         return run(os.path.join(SCRIPTS, "wine-run"), self.prefix, *arguments)
 
     def host_path(self, windows_path):
-        assert windows_path[:3].upper() == "C:\\"
-        return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
+        return host_path(self.prefix, windows_path)
 
 
 def reg_file(writes):
-    """The writes as regedit imports them: a .reg file of version 5, UTF-16 with its mark."""
+    """The writes, strings all, as regedit imports them: a .reg file of version 5, UTF-16
+    with its mark."""
     hives = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
     lines = ["Windows Registry Editor Version 5.00"]
     for key in dict.fromkeys(write.key for write in writes):
         hive, _, path = key.partition("\\")
         lines += ["", f"[{hives[hive]}\\{path}]"]
         for write in (write for write in writes if write.key == key and write.data is not None):
+            assert write.kind == "REG_SZ", write
             name = "@" if write.value is None else reg_text(write.value)
-            data = (f"dword:{int(write.data):08x}" if write.kind == "REG_DWORD"
-                    else reg_text(write.data))
-            lines.append(f"{name}={data}")
+            lines.append(f"{name}={reg_text(write.data)}")
     return ("\ufeff" + "\r\n".join(lines) + "\r\n").encode("utf-16-le")
 
 
