@@ -44,3 +44,14 @@ function(varnex_use_test_child target)
     target_compile_definitions(${target} PRIVATE
         VARNEX_TEST_CHILD="$<TARGET_FILE_NAME:winapi_test_child>")
 endfunction()
+
+# Copies the demo browser (tools/demo_browser) next to `target`, whose tests install it as a
+# web browser by the file name VARNEX_DEMO_BROWSER names.
+function(varnex_use_demo_browser target)
+    add_dependencies(${target} varnex-demo-browser)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:varnex-demo-browser>
+                $<TARGET_FILE_DIR:${target}>)
+    target_compile_definitions(${target} PRIVATE
+        VARNEX_DEMO_BROWSER="$<TARGET_FILE_NAME:varnex-demo-browser>")
+endfunction()

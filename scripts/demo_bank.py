@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""The demo: a bank served by the local web server and a fresh simulated machine.
+"""The demo: a bank served by the local web server and a fresh demo machine.
 
     demo_bank.py machine --tools DIR --machine MACHINE
-        makes MACHINE a fresh demo machine: Windows 10, the user "Иван Петров", Yandex
-        Browser installed and the default browser, none of the bank's packages
+        makes MACHINE a fresh simulated demo machine: Windows 10, the user "Иван Петров",
+        Yandex Browser installed and the default browser, none of the bank's packages
     demo_bank.py bank --tools DIR --state STATE --machine MACHINE [--folder NAME]
         writes the bank into STATE/files/NAME (default "demo") of a running test server
         (tests/support/test_server.py): config.json naming the five packages, their signed
@@ -14,20 +14,39 @@
 DIR holds the simulated machine's tools (build/tools: varnex-reg, varnex-cert, varnex-sign).
 Every installer records what it installs on the machine the way a real one would, so that
 a second check finds everything present.
+
+The same for Windows, walked under Wine:
+
+    demo_bank.py machine --wine-prefix PREFIX --programs DIR
+        installs the demo browser into the Wine prefix PREFIX (made and booted by
+        scripts/wine-run when missing) as Yandex Browser, the default browser of its user
+    demo_bank.py bank --windows --programs DIR --state STATE [--folder NAME]
+        the same bank with Windows installers: the demo installer with each executable
+        package's manifest appended, Windows Installer packages made with wixl, all signed
+        with osslsigncode by a test publisher; prints the settings, and on standard error
+        the authority that whoever walks the wizard must make Wine trust
+
+DIR holds the Windows cross-build's programs (build-windows/tools: varnex-demo-installer.exe,
+varnex-demo-browser.exe).
 """
 
 import argparse
+import collections
 import json
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
+import uuid
+from xml.sax.saxutils import quoteattr
 
 USER = "Иван Петров"
 BROWSER_FOLDER = f"C:\\Users\\{USER}\\AppData\\Local\\Yandex\\YandexBrowser\\Application"
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 GOST_PROVIDER = "Crypto-Pro GOST R 34.10-2012 Cryptographic Service Provider"
 CSP_PARAMETERS = "HKLM\\SOFTWARE\\WOW6432Node\\Crypto Pro\\Cryptography\\CurrentVersion\\Parameters"
+SCRIPTS = os.path.dirname(os.path.realpath(__file__))
 
 # The browser's open command: it records every address it is asked to open.
 BROWSER_SCRIPT = """#!/bin/sh
@@ -37,6 +56,11 @@ for address in "$@"; do
 done
 exit 0
 """
+
+# One registry write: the key alone when value is None, its default value when value is
+# None and data is given.
+Registry = collections.namedtuple("Registry", "key value data kind",
+                                  defaults=(None, None, "REG_SZ"))
 
 
 class Tools:
@@ -66,14 +90,39 @@ class Tools:
         self.run("varnex-reg", "add", *arguments, "/f")
 
 
+def run(*command):
+    """A host program that must succeed; its standard output."""
+    result = subprocess.run(command, capture_output=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} failed: "
+                           f"{result.stderr.decode(errors='replace').strip()}")
+    return result.stdout
+
+
 def host_path(machine, windows_path):
-    """Where a "C:\\..." path of the machine lies on the host; "Users" is the folder the
-    machine itself makes as "users" (Windows' names match whatever their case)."""
+    """Where a "C:\\..." path of the machine (a simulated one or a Wine prefix) lies on the
+    host; "Users" is the folder the machine itself makes as "users" (Windows' names match
+    whatever their case)."""
     assert windows_path[:3].upper() == "C:\\"
     names = windows_path[3:].split("\\")
     if names[0].lower() == "users":
         names[0] = "users"
     return os.path.join(machine, "drive_c", *names)
+
+
+def browser_registry(folder):
+    """Yandex Browser in `folder` for the current user, and the user's default browser."""
+    client = "HKCU\\Software\\Clients\\StartMenuInternet\\Yandex"
+    entry = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\YandexBrowser"
+    choices = "HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations"
+    return [Registry(client, None, "Yandex"),
+            Registry(client + "\\shell\\open\\command", None, f'"{folder}\\browser.exe"'),
+            Registry(entry, "DisplayName", "Yandex"),
+            Registry(entry, "DisplayVersion", "24.7.1.1120"),
+            Registry(entry, "Publisher", "ООО «ЯНДЕКС»"),
+            Registry(entry, "InstallLocation", folder),
+            *(Registry(f"{choices}\\{scheme}\\UserChoice", "ProgId", "YandexHTML")
+              for scheme in ("http", "https"))]
 
 
 def make_machine(tools, machine):
@@ -87,69 +136,72 @@ def make_machine(tools, machine):
     tools.reg_add(current, "CurrentMinorVersionNumber", "0", "REG_DWORD")
     tools.reg_add("HKCU\\Volatile Environment", "USERNAME", USER)
 
-    program = BROWSER_FOLDER + "\\browser.exe"
-    local = host_path(machine, program)
+    local = host_path(machine, BROWSER_FOLDER + "\\browser.exe")
     os.makedirs(os.path.dirname(local))
     with open(local, "w") as file:
         file.write(BROWSER_SCRIPT)
     os.chmod(local, 0o755)
-    client = "HKCU\\Software\\Clients\\StartMenuInternet\\Yandex"
-    tools.reg_add(client, None, "Yandex")
-    tools.reg_add(client + "\\shell\\open\\command", None, f'"{program}"')
-    entry = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\YandexBrowser"
-    tools.reg_add(entry, "DisplayName", "Yandex")
-    tools.reg_add(entry, "DisplayVersion", "24.7.1.1120")
-    tools.reg_add(entry, "Publisher", "ООО «ЯНДЕКС»")
-    tools.reg_add(entry, "InstallLocation", BROWSER_FOLDER)
-    for scheme in ("http", "https"):
-        tools.reg_add("HKCU\\Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\"
-                      f"{scheme}\\UserChoice", "ProgId", "YandexHTML")
+    for write in browser_registry(BROWSER_FOLDER):
+        tools.reg_add(*write)
+
+
+class Wine:
+    """A Wine prefix, reached through scripts/wine-run (a Russian locale, no display)."""
+
+    def __init__(self, prefix):
+        self.prefix = os.path.realpath(prefix)
+
+    def run(self, *arguments):
+        return run(os.path.join(SCRIPTS, "wine-run"), self.prefix, *arguments)
+
+    def host_path(self, windows_path):
+        return host_path(self.prefix, windows_path)
+
+
+def reg_file(writes):
+    """The writes, strings all, as regedit imports them: a .reg file of version 5, UTF-16
+    with its mark."""
+    hives = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
+    lines = ["Windows Registry Editor Version 5.00"]
+    for key in dict.fromkeys(write.key for write in writes):
+        hive, _, path = key.partition("\\")
+        lines += ["", f"[{hives[hive]}\\{path}]"]
+        for write in (write for write in writes if write.key == key and write.data is not None):
+            assert write.kind == "REG_SZ", write
+            name = "@" if write.value is None else reg_text(write.value)
+            lines.append(f"{name}={reg_text(write.data)}")
+    return ("\ufeff" + "\r\n".join(lines) + "\r\n").encode("utf-16-le")
+
+
+def reg_text(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def make_wine_machine(wine, programs):
+    """The Wine prefix's user gets the demo browser as Yandex Browser, the default browser."""
+    wine.run("--boot")
+    local = wine.run("cmd", "/c", "echo %LOCALAPPDATA%").decode("cp866").strip()
+    folder = local + "\\Yandex\\YandexBrowser\\Application"
+    os.makedirs(wine.host_path(folder), exist_ok=True)
+    shutil.copyfile(os.path.join(programs, "varnex-demo-browser.exe"),
+                    wine.host_path(folder + "\\browser.exe"))
+    imported = "C:\\windows\\temp\\varnex-demo-machine.reg"
+    with open(wine.host_path(imported), "wb") as file:
+        file.write(reg_file(browser_registry(folder)))
+    try:
+        wine.run("regedit", "/S", imported)
+    finally:
+        os.remove(wine.host_path(imported))
 
 
 # --- The bank's packages --------------------------------------------------------------------
 
-def reg_line(tools, key, value=None, data=None, kind="REG_SZ"):
-    """A varnex-reg command of an installer script."""
-    words = [tools.path("varnex-reg"), "add", key]
-    if value is not None:
-        words += ["/v", value, "/t", kind, "/d", data]
-    return " ".join(shell_quoted(word) for word in words + ["/f"]) + " >/dev/null || exit 1"
-
-
-def shell_quoted(word):
-    return "'" + word.replace("'", "'\\''") + "'"
-
-
-def uninstall_lines(tools, package):
-    key = f"{UNINSTALL}\\{package['uninstallKey']}"
-    return [reg_line(tools, key, name, value) for name, value in uninstall_values(package)]
-
-
-def uninstall_values(package):
-    return [("DisplayName", package["displayName"]), ("DisplayVersion", package["version"]),
-            ("Publisher", package["publisher"])]
-
-
-def executable(tools, package, extra):
-    """A script installer: it registers the package, then ends with its exit code."""
-    folder = package["folder"]
-    lines = ["#!/bin/sh", f"# {package['displayName']} {package['version']}: the demo's installer",
-             'files="$VARNEX_MACHINE/drive_c/' + "/".join(folder[3:].split("\\")) + '"',
-             'mkdir -p "$files" && echo "' + package["packageTag"] + '" > "$files/installed.txt"',
-             *uninstall_lines(tools, package), *extra,
-             'echo 0 >&"$VARNEX_EXIT_CODE_FD"', "exit 0", ""]
-    return "\n".join(lines)
-
-
-def windows_installer(package):
-    """A Windows Installer package of the simulated machine."""
-    values = " | ".join(f"{name}={value}" for name, value in uninstall_values(package))
-    return "\n".join(["VARNEX-MSI 1", f"uninstall {package['uninstallKey']} | {values}",
-                      f"file {package['folder']}\\installed.txt", "result 0", ""])
-
-
-def packages(tools, server):
-    """The five packages: the configuration's entry and the installer's text of each."""
+def packages(server):
+    """The five packages: the configuration's entry of each and what its installer does
+    (the keys of INSTALLER_ONLY). A Windows Installer package's flags are its command line
+    for MsiInstallProductW, properties only: the wizard switches the user interface off
+    itself, and msiexec's switches such as /qn are no part of that command line (Wine
+    refuses one with ERROR_INVALID_COMMAND_LINE)."""
     csp = {
         "packageTag": "CryptoProCSP", "displayName": "КриптоПро CSP", "version": "5.0.13000",
         "minimumRequiredVersion": "5.0.12000", "mandatoryDelivery": True,
@@ -159,11 +211,18 @@ def packages(tools, server):
         "additionally": {"productName": "КриптоПро CSP 5.0 R3"},
         "uninstallKey": "{5B1E2A70-0D4E-4C38-9A4B-CB6C0C6D8E01}",
         "publisher": "Компания КРИПТО-ПРО", "folder": "C:\\Program Files\\Crypto Pro\\CSP",
+        "registry": [
+            Registry("HKLM\\SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider\\"
+                     + GOST_PROVIDER, "Type", "80", "REG_DWORD"),
+            Registry("HKLM\\SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider Types\\Type 080",
+                     "Name", GOST_PROVIDER),
+            Registry(CSP_PARAMETERS),
+        ],
     }
     cades = {
         "packageTag": "CryptoProCadesPlugin", "displayName": "КриптоПро ЭЦП Browser plug-in",
         "version": "2.0.15000", "minimumRequiredVersion": "2.0.14000", "mandatoryDelivery": True,
-        "installerName": "cadesplugin.msi", "installerFlags": "/qn REBOOT=ReallySuppress",
+        "installerName": "cadesplugin.msi", "installerFlags": "REBOOT=ReallySuppress",
         "existingCheckPath": "Crypto Pro\\CAdES Browser Plug-in",
         "additionally": {"trustedSites": [server.https_origin, "https://*.melvar-bank.ru"]},
         "uninstallKey": "{0B4E4BA1-3F5C-4E3D-8D4B-6E0B1C8C2A12}",
@@ -181,7 +240,7 @@ def packages(tools, server):
     drivers = {
         "packageTag": "RutokenDrivers", "displayName": "Драйверы Рутокен", "version": "4.17.1.0",
         "minimumRequiredVersion": "4.15.0.0", "mandatoryDelivery": False,
-        "installerName": "rtDrivers.x64.msi", "installerFlags": "/qn",
+        "installerName": "rtDrivers.x64.msi", "installerFlags": "REBOOT=ReallySuppress",
         "existingCheckPath": "Aktiv Co\\Rutoken Drivers",
         "uninstallKey": "{A8B1C2D3-4E5F-4A6B-9C7D-8E9F0A1B2C3D}", "publisher": "Компания \"Актив\"",
         "folder": "C:\\Program Files\\Aktiv Co\\Rutoken Drivers",
@@ -189,27 +248,220 @@ def packages(tools, server):
     plugin = {
         "packageTag": "RutokenPlugin", "displayName": "Рутокен Плагин", "version": "4.8.3.0",
         "minimumRequiredVersion": "4.6.0.0", "mandatoryDelivery": False,
-        "installerName": "RutokenPlugin.msi", "installerFlags": "/qn",
+        "installerName": "RutokenPlugin.msi", "installerFlags": "REBOOT=ReallySuppress",
         "existingCheckPath": "Aktiv Co\\Rutoken Plugin",
         "uninstallKey": "{C7D8E9F0-1A2B-4C3D-8E4F-5A6B7C8D9E0F}", "publisher": "Компания \"Актив\"",
         "folder": "C:\\Program Files\\Aktiv Co\\Rutoken Plugin",
     }
-    provider = f"HKLM\\SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider\\{GOST_PROVIDER}"
-    csp_extra = [
-        reg_line(tools, provider, "Type", "80", "REG_DWORD"),
-        reg_line(tools, "HKLM\\SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider Types\\"
-                 "Type 080", "Name", GOST_PROVIDER),
-        reg_line(tools, CSP_PARAMETERS),
-    ]
-    return [(csp, executable(tools, csp, csp_extra)),
-            (cades, windows_installer(cades)),
-            (trust, executable(tools, trust, [])),
-            (drivers, windows_installer(drivers)),
-            (plugin, windows_installer(plugin))]
+    return [csp, cades, trust, drivers, plugin]
 
 
 # Only what the configuration names; the rest describes the installer.
-INSTALLER_ONLY = ("uninstallKey", "publisher", "folder")
+INSTALLER_ONLY = ("uninstallKey", "publisher", "folder", "registry")
+
+
+def is_executable(package):
+    return package["installerName"].endswith(".exe")
+
+
+def uninstall_values(package):
+    return [("DisplayName", package["displayName"]), ("DisplayVersion", package["version"]),
+            ("Publisher", package["publisher"])]
+
+
+def registry_writes(package):
+    """What an executable installer writes: its uninstall entry, then its own keys."""
+    key = f"{UNINSTALL}\\{package['uninstallKey']}"
+    return ([Registry(key, name, value) for name, value in uninstall_values(package)] +
+            package.get("registry", []))
+
+
+class SimulatedInstallers:
+    """Installers of the simulated machine: scripts and its own Windows Installer format,
+    signed by varnex-sign; the machine trusts the server's authority and the publisher."""
+
+    def __init__(self, tools):
+        self.tools = tools
+
+    def make_publisher(self, folder):
+        self.tools.run("varnex-sign", "make-publisher", folder)
+
+    def write(self, package, path):
+        with open(path, "w") as file:
+            file.write(self.script(package) if is_executable(package)
+                       else self.windows_installer(package))
+
+    def sign(self, path, publisher):
+        self.tools.run("varnex-sign", path, "--cert", os.path.join(publisher, "publisher.pem"),
+                       "--key", os.path.join(publisher, "publisher-key.pem"),
+                       "--chain", os.path.join(publisher, "root.pem"))
+
+    def trust(self, state, publisher):
+        # As Windows trusts public authorities and publishers.
+        self.tools.run("varnex-cert", "add", "HKLM", "Root", os.path.join(state, "ca.der"))
+        self.tools.run("varnex-cert", "add", "HKLM", "Root", os.path.join(publisher, "root.der"))
+
+    def script(self, package):
+        """A script installer: it registers the package, then ends with its exit code."""
+        folder = package["folder"]
+        lines = ["#!/bin/sh",
+                 f"# {package['displayName']} {package['version']}: the demo's installer",
+                 'files="$VARNEX_MACHINE/drive_c/' + "/".join(folder[3:].split("\\")) + '"',
+                 'mkdir -p "$files" && echo "' + package["packageTag"] +
+                 '" > "$files/installed.txt"',
+                 *(self.reg_line(*write) for write in registry_writes(package)),
+                 'echo 0 >&"$VARNEX_EXIT_CODE_FD"', "exit 0", ""]
+        return "\n".join(lines)
+
+    def reg_line(self, key, value=None, data=None, kind="REG_SZ"):
+        """A varnex-reg command of an installer script."""
+        words = [self.tools.path("varnex-reg"), "add", key]
+        if value is not None:
+            words += ["/v", value, "/t", kind, "/d", data]
+        return " ".join(shell_quoted(word) for word in words + ["/f"]) + " >/dev/null || exit 1"
+
+    @staticmethod
+    def windows_installer(package):
+        """A Windows Installer package of the simulated machine."""
+        values = " | ".join(f"{name}={value}" for name, value in uninstall_values(package))
+        return "\n".join(["VARNEX-MSI 1", f"uninstall {package['uninstallKey']} | {values}",
+                          f"file {package['folder']}\\installed.txt", "result 0", ""])
+
+
+def shell_quoted(word):
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
+class WindowsInstallers:
+    """Installers for Windows: the demo installer with the package's manifest appended, and
+    Windows Installer packages made by wixl; signed with Authenticode by osslsigncode."""
+
+    def __init__(self, programs):
+        self.installer = os.path.join(programs, "varnex-demo-installer.exe")
+        if not os.path.isfile(self.installer):
+            raise RuntimeError(f"no demo installer in {programs} (build-windows/tools)")
+
+    @staticmethod
+    def make_publisher(folder):
+        """A test root and a code-signing publisher it issued: root.pem, root.der,
+        publisher.pem, publisher-key.pem, and chain.pem, the publisher's and the root's
+        certificates, which the signatures carry."""
+        os.makedirs(folder)
+        organisation = "/C=RU/O=АО Банк Мелвар"
+        root, root_key = os.path.join(folder, "root.pem"), os.path.join(folder, "root-key.pem")
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-utf8", "-days", "3650",
+            "-subj", organisation + "/CN=Тестовый корневой УЦ подписи кода",
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+            "-keyout", root_key, "-out", root)
+        run("openssl", "x509", "-in", root, "-outform", "DER",
+            "-out", os.path.join(folder, "root.der"))
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-utf8", "-days", "3650",
+            "-subj", organisation + "/CN=Банк Мелвар (тестовая подпись кода)",
+            "-CA", root, "-CAkey", root_key,
+            "-addext", "basicConstraints=critical,CA:FALSE",
+            "-addext", "keyUsage=critical,digitalSignature",
+            "-addext", "extendedKeyUsage=codeSigning",
+            "-keyout", os.path.join(folder, "publisher-key.pem"),
+            "-out", os.path.join(folder, "publisher.pem"))
+        with open(os.path.join(folder, "chain.pem"), "w") as chain:
+            for name in ("publisher.pem", "root.pem"):
+                with open(os.path.join(folder, name)) as certificate:
+                    chain.write(certificate.read())
+
+    def write(self, package, path):
+        if is_executable(package):
+            with open(self.installer, "rb") as program, open(path, "wb") as file:
+                file.write(program.read() + self.manifest(package).encode("utf-8"))
+        else:
+            self.windows_installer(package, path)
+
+    @staticmethod
+    def sign(path, publisher):
+        """Signs in place, with the publisher's chain: Authenticode over the whole file, the
+        manifest appended to an executable included."""
+        signed = path + ".signed"
+        run("osslsigncode", "sign", "-certs", os.path.join(publisher, "chain.pem"),
+            "-key", os.path.join(publisher, "publisher-key.pem"), "-h", "sha256",
+            "-in", path, "-out", signed)
+        os.replace(signed, path)
+
+    @staticmethod
+    def trust(state, publisher):
+        # Wine takes its trusted roots from the host's CA bundle as each process starts; the
+        # bank cannot add to it.
+        print("demo_bank.py bank: for the wizard to reach the bank over HTTPS under Wine, add "
+              f"the server's authority {os.path.join(state, 'ca.pem')} (DER: "
+              f"{os.path.join(state, 'ca.der')}) to the host's CA bundle (Debian: copy it to "
+              "/usr/local/share/ca-certificates/varnex-demo.crt, run update-ca-certificates). "
+              "The installers' publisher root, which Windows would have to trust and Wine does "
+              f"not ask for, is {os.path.join(publisher, 'root.der')}.", file=sys.stderr)
+
+    @staticmethod
+    def manifest(package):
+        """The demo installer's manifest (tools/demo_installer/manifest.h)."""
+        lines = ["VARNEX-DEMO-INSTALLER 1",
+                 f"# {package['displayName']} {package['version']}: the demo's installer"]
+        for write in registry_writes(package):
+            if write.value is None:
+                lines.append(f"key\t{write.key}")
+            else:
+                step = "dword" if write.kind == "REG_DWORD" else "string"
+                lines.append(f"{step}\t{write.key}\t{write.value}\t{write.data}")
+        lines.append(f"file\t{package['folder']}\\installed.txt\t{package['packageTag']}")
+        return "\n".join(lines) + "\n"
+
+    @staticmethod
+    def windows_installer(package, path):
+        """A Windows Installer package whose product is the package: Windows Installer
+        registers its uninstall entry under the product code (uninstallKey) with the display
+        name, version and publisher. 32-bit when its folder is under "Program Files (x86)"."""
+        program_files, *folders = package["folder"][3:].split("\\")
+        x86 = program_files == "Program Files (x86)"
+        code = package["uninstallKey"]
+
+        def guid(purpose):
+            return "{" + str(uuid.uuid5(uuid.UUID(code.strip("{}")), purpose)).upper() + "}"
+
+        directories = "".join(f'<Directory Id="Folder{i}" Name={quoteattr(name)}>'
+                              for i, name in enumerate(folders))
+        wxs = f"""<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="{code}" Name={quoteattr(package['displayName'])} Version="{package['version']}"
+           Manufacturer={quoteattr(package['publisher'])} UpgradeCode="{guid('upgrade')}"
+           Language="1049" Codepage="1251">
+    <Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"
+             Languages="1049" SummaryCodepage="1251"/>
+    <Media Id="1" Cabinet="package.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="{'ProgramFilesFolder' if x86 else 'ProgramFiles64Folder'}">
+        {directories}
+          <Component Id="Installed" Guid="{guid('component')}" Win64="{'no' if x86 else 'yes'}">
+            <File Id="Installed" Name="installed.txt" Source="installed.txt" KeyPath="yes"/>
+          </Component>
+        {'</Directory>' * len(folders)}
+      </Directory>
+    </Directory>
+    <Feature Id="Complete" Level="1"><ComponentRef Id="Installed"/></Feature>
+  </Product>
+</Wix>
+"""
+        # wixl writes the database's strings in the code page of WINDOWS_LANGUAGE (else
+        # Windows-1252, where Cyrillic is lost) and leaves the database's own code page
+        # unset; msibuild then sets it, so that any Windows reads the strings.
+        environment = dict(os.environ, WINDOWS_LANGUAGE="ru")
+        with tempfile.TemporaryDirectory() as work:
+            for name, text in (("package.wxs", wxs),
+                               ("installed.txt", package["packageTag"] + "\n"),
+                               ("_ForceCodepage.idt", "\r\n\r\n1251\t_ForceCodepage\r\n")):
+                with open(os.path.join(work, name), "w", encoding="utf-8", newline="") as file:
+                    file.write(text)
+            for command in (["wixl", "-a", "x86" if x86 else "x64", "-o", path, "package.wxs"],
+                            ["msibuild", path, "-i", "_ForceCodepage.idt"]):
+                result = subprocess.run(command, cwd=work, env=environment, capture_output=True,
+                                        text=True)
+                if result.returncode != 0:
+                    raise RuntimeError(f"{' '.join(command)} failed: {result.stderr.strip()}")
 
 
 class Server:
@@ -254,7 +506,7 @@ def make_roots(folder):
     return names
 
 
-def make_bank(tools, state, name):
+def make_bank(installers, state, name):
     server = Server(state, name)
     folder = os.path.join(state, "files", name)
     if os.path.exists(folder):
@@ -263,16 +515,13 @@ def make_bank(tools, state, name):
     publisher = os.path.join(state, name + "-publisher")
     if os.path.exists(publisher):
         shutil.rmtree(publisher)
-    tools.run("varnex-sign", "make-publisher", publisher)
+    installers.make_publisher(publisher)
 
     entries = []
-    for package, installer in packages(tools, server):
+    for package in packages(server):
         path = os.path.join(folder, package["installerName"])
-        with open(path, "w") as file:
-            file.write(installer)
-        tools.run("varnex-sign", path, "--cert", os.path.join(publisher, "publisher.pem"),
-                  "--key", os.path.join(publisher, "publisher-key.pem"),
-                  "--chain", os.path.join(publisher, "root.pem"))
+        installers.write(package, path)
+        installers.sign(path, publisher)
         entry = {key: value for key, value in package.items() if key not in INSTALLER_ONLY}
         if "httpRequest" not in entry:
             entry["directUrl"] = server.url(package["installerName"])
@@ -301,9 +550,7 @@ def make_bank(tools, state, name):
     with open(os.path.join(folder, "config.json"), "w") as file:
         json.dump(configuration, file, ensure_ascii=False, indent=2)
 
-    # As Windows trusts public authorities and publishers.
-    tools.run("varnex-cert", "add", "HKLM", "Root", os.path.join(state, "ca.der"))
-    tools.run("varnex-cert", "add", "HKLM", "Root", os.path.join(publisher, "root.der"))
+    installers.trust(state, publisher)
     return {
         "VARNEX_CONFIG_URL": server.url("config.json"),
         "VARNEX_INTERNET_BANK_HOST": server.https_origin[len("https://"):],
@@ -315,21 +562,34 @@ def make_bank(tools, state, name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("command", choices=("machine", "bank"))
-    parser.add_argument("--tools", required=True, help="build/tools")
+    parser.add_argument("--tools", help="build/tools (the simulated machine's)")
+    parser.add_argument("--machine", help="the simulated machine to make, or the one that "
+                                          "trusts the bank")
+    parser.add_argument("--windows", action="store_true",
+                        help="a bank of Windows installers (bank only)")
+    parser.add_argument("--wine-prefix", help="the Wine prefix to make the demo machine of "
+                                              "(machine only)")
+    parser.add_argument("--programs", help="build-windows/tools (for Windows)")
     parser.add_argument("--state", help="the test server's folder (bank only)")
-    parser.add_argument("--machine", required=True,
-                        help="the machine to make, or the one that trusts the bank")
     parser.add_argument("--folder", default="demo", help="the bank's folder under files/")
     arguments = parser.parse_args()
+    windows = arguments.windows or arguments.wine_prefix
+    for option, needed in (("--programs", windows), ("--tools", not windows),
+                           ("--machine", not windows),
+                           ("--wine-prefix", windows and arguments.command == "machine"),
+                           ("--state", arguments.command == "bank")):
+        if needed and not getattr(arguments, option[2:].replace("-", "_")):
+            parser.error(f"{arguments.command} needs {option}")
     try:
-        if arguments.command == "machine":
+        if arguments.command == "machine" and windows:
+            make_wine_machine(Wine(arguments.wine_prefix), os.path.realpath(arguments.programs))
+        elif arguments.command == "machine":
             machine = os.path.realpath(arguments.machine)
             make_machine(Tools(arguments.tools, machine), machine)
         else:
-            if not arguments.state:
-                parser.error("bank needs --state")
-            settings = make_bank(Tools(arguments.tools, arguments.machine),
-                                 os.path.realpath(arguments.state), arguments.folder)
+            installers = (WindowsInstallers(os.path.realpath(arguments.programs)) if windows
+                          else SimulatedInstallers(Tools(arguments.tools, arguments.machine)))
+            settings = make_bank(installers, os.path.realpath(arguments.state), arguments.folder)
             for name, value in settings.items():
                 print(f"{name}={value}")
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:

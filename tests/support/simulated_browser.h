@@ -1,6 +1,6 @@
 // A web browser installed on the machine the way Windows registers one, staged through the
 // registry functions in both builds and gone when the staging ends. The test program's
-// folder must hold the test child (VARNEX_TEST_CHILD).
+// folder must hold the demo browser (VARNEX_DEMO_BROWSER, tools/demo_browser).
 #pragma once
 
 #include <chrono>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/text_conversion.h"
+#include "tests/support/program_beside.h"
 #include "tests/support/registry_staging.h"
-#include "tests/winapi/child_program.h"
 #include "winapi/windows_api.h"
 
 namespace Varnex::TestSupport {
@@ -34,7 +34,7 @@ inline void AddBrowserClient(RegistryStaging& staging, HKEY hive, const std::str
     AddBrowserClient(staging, hive, name, command.c_str());
 }
 
-// A client whose open command is a copy of the test child named browser.exe, which records
+// A client whose open command is a copy of the demo browser named browser.exe, which records
 // every argument it gets, and an uninstall entry with the version. One folder per client
 // name. Returns the program's path.
 inline std::wstring InstallBrowser(RegistryStaging& staging, HKEY hive,
@@ -44,8 +44,8 @@ inline std::wstring InstallBrowser(RegistryStaging& staging, HKEY hive,
                                  Platform::Utf8ToWide(clientName) + L"\\browser.exe";
     const std::filesystem::path local = LocalPath(program);
     std::filesystem::create_directories(local.parent_path());
-    std::filesystem::copy_file(Platform::PathFromWide(WinApiTests::ChildProgram()), local,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Platform::PathFromWide(ProgramBeside(L"" VARNEX_DEMO_BROWSER)),
+                               local, std::filesystem::copy_options::overwrite_existing);
     staging.RemoveLater(LocalPath(L"C:\\Program Files\\VarnexTest"));
     AddBrowserClient(staging, hive, clientName,
                      "\"" + Platform::Utf8ToAnsi(Platform::WideToUtf8(program)) + "\"");

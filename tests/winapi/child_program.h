@@ -6,18 +6,14 @@
 
 #include <string>
 
+#include "tests/support/program_beside.h"
 #include "tests/winapi/last_error.h"
 #include "winapi/windows_api.h"
 
 namespace Varnex::WinApiTests {
 
-// The test child's full path: the folder of this program plus its file name.
-inline std::wstring ChildProgram() {
-    wchar_t self[1024];
-    const DWORD length = GetModuleFileNameW(nullptr, self, 1024);
-    const std::wstring path(self, length);
-    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"" VARNEX_TEST_CHILD;
-}
+// The test child's full path.
+inline std::wstring ChildProgram() { return TestSupport::ProgramBeside(L"" VARNEX_TEST_CHILD); }
 
 inline std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 

@@ -14,9 +14,6 @@
 //                 another file; prints [write E][delete E][replace E], E the error or 0
 // and then ends with ExitProcess(N), or 0. On Windows it takes its arguments as wide
 // text (wmain), so that both builds print the same bytes.
-//
-// A copy named browser.exe is a simulated web browser instead: it appends each argument
-// it was started with, one a line, to opened.txt in its own folder.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +85,7 @@ void Tamper(const std::wstring& path) {
                 static_cast<unsigned long>(erase), static_cast<unsigned long>(replace));
 }
 
+#ifdef _WIN32
 std::string Utf8(const wchar_t* wide) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
@@ -95,33 +93,9 @@ std::string Utf8(const wchar_t* wide) {
     utf8.resize(std::strlen(utf8.c_str()));
     return utf8;
 }
-
-// This program's own path.
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::wstring(path, length);
-}
-
-bool IsBrowser(const std::wstring& path) {
-    const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
-    return name == L"browser.exe";
-}
-
-UINT RecordOpened(const std::wstring& path, const std::vector<std::string>& argv) {
-    const std::wstring record = path.substr(0, path.find_last_of(L"\\/") + 1) + L"opened.txt";
-#ifdef _WIN32
-    std::FILE* file = _wfopen(record.c_str(), L"ab");
-#else
-    std::FILE* file = std::fopen(Utf8(record.c_str()).c_str(), "ab");
 #endif
-    if (!file) return 1;
-    for (std::size_t i = 1; i < argv.size(); ++i) std::fprintf(file, "%s\n", argv[i].c_str());
-    return std::fclose(file) == 0 ? 0 : 1;
-}
 
 UINT Run(const std::vector<std::string>& argv) {
-    if (const std::wstring self = OwnPath(); IsBrowser(self)) return RecordOpened(self, argv);
     const std::string mode = argv.size() > 1 ? argv[1] : "";
     const UINT code =
         argv.size() > 2 ? static_cast<UINT>(std::strtoul(argv[2].c_str(), nullptr, 0)) : 0;
