@@ -20,7 +20,7 @@ The same for Windows, walked under Wine:
     demo_bank.py machine --wine-prefix PREFIX --programs DIR
         installs the demo browser into the Wine prefix PREFIX (made and booted by
         scripts/wine-run when missing) as Yandex Browser, the default browser of its user
-    demo_bank.py bank --windows --programs DIR --state STATE [--folder NAME]
+    demo_bank.py bank --windows --programs DIR --state STATE [--folder NAME] [--host NAME]
         the same bank with Windows installers: the demo installer with each executable
         package's manifest appended, Windows Installer packages made with wixl, all signed
         with osslsigncode by a test publisher; prints the settings, and on standard error
@@ -177,9 +177,21 @@ def reg_text(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
+# Windows' interface fonts, which a fresh prefix lacks: without them Qt's system font ("MS
+# Shell Dlg 2") and the registration form's Segoe UI fall back to whatever Wine finds first
+# on the host (here a mathematical font, whose lines are three times as high). The host's
+# DejaVu Sans stands in for both; Wine's own Tahoma drops the left stems of letters at 16 px.
+FONT_SUBSTITUTES = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"
+WINDOWS_INTERFACE_FONTS = ("MS Shell Dlg 2", "Segoe UI")
+
+
 def make_wine_machine(wine, programs):
-    """The Wine prefix's user gets the demo browser as Yandex Browser, the default browser."""
+    """A Windows 10 with Windows' fonts, whose user has the demo browser as Yandex Browser,
+    the default browser."""
     wine.run("--boot")
+    wine.run("winecfg", "/v", "win10")
+    for font in WINDOWS_INTERFACE_FONTS:
+        wine.run("reg", "add", FONT_SUBSTITUTES, "/v", font, "/d", "DejaVu Sans", "/f")
     local = wine.run("cmd", "/c", "echo %LOCALAPPDATA%").decode("cp866").strip()
     folder = local + "\\Yandex\\YandexBrowser\\Application"
     os.makedirs(wine.host_path(folder), exist_ok=True)
@@ -465,12 +477,13 @@ class WindowsInstallers:
 
 
 class Server:
-    """The addresses of a running test server, for the bank in its folder `name`."""
+    """The addresses of a running test server, for the bank in its folder `name`, by the
+    host name `host` (its certificate names 127.0.0.1 and localhost)."""
 
-    def __init__(self, state, name):
+    def __init__(self, state, name, host):
         self.name = name
-        self.http_origin = f"http://127.0.0.1:{read(state, 'http_port')}"
-        self.https_origin = f"https://127.0.0.1:{read(state, 'https_port')}"
+        self.http_origin = f"http://{host}:{read(state, 'http_port')}"
+        self.https_origin = f"https://{host}:{read(state, 'https_port')}"
 
     def url(self, file):
         return f"{self.https_origin}/files/{self.name}/{file}"
@@ -506,8 +519,8 @@ def make_roots(folder):
     return names
 
 
-def make_bank(installers, state, name):
-    server = Server(state, name)
+def make_bank(installers, state, name, host):
+    server = Server(state, name, host)
     folder = os.path.join(state, "files", name)
     if os.path.exists(folder):
         shutil.rmtree(folder)
@@ -572,6 +585,9 @@ def main():
     parser.add_argument("--programs", help="build-windows/tools (for Windows)")
     parser.add_argument("--state", help="the test server's folder (bank only)")
     parser.add_argument("--folder", default="demo", help="the bank's folder under files/")
+    parser.add_argument("--host", default="127.0.0.1",
+                        help="the server's name in the bank's addresses (bank only): Wine's "
+                             "WinHTTP takes a certificate for a name, not for an address")
     arguments = parser.parse_args()
     windows = arguments.windows or arguments.wine_prefix
     for option, needed in (("--programs", windows), ("--tools", not windows),
@@ -589,7 +605,8 @@ def main():
         else:
             installers = (WindowsInstallers(os.path.realpath(arguments.programs)) if windows
                           else SimulatedInstallers(Tools(arguments.tools, arguments.machine)))
-            settings = make_bank(installers, os.path.realpath(arguments.state), arguments.folder)
+            settings = make_bank(installers, os.path.realpath(arguments.state), arguments.folder,
+                                 arguments.host)
             for name, value in settings.items():
                 print(f"{name}={value}")
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
