@@ -22,6 +22,13 @@ bool WindowsAtLeast(DWORD major, DWORD minor) {
                               conditions) != FALSE;
 }
 
+// The current user's folder of that kind; empty on failure.
+std::wstring ShellFolder(int kind) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, kind, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    return path;
+}
+
 }  // namespace
 
 std::string DayName(unsigned day) {
@@ -66,13 +73,9 @@ std::string SystemInfoCollector::NewGuid() {
 
 std::string SystemInfoCollector::Fingerprint() { return MachineFingerprint(); }
 
-std::wstring SystemInfoCollector::AppDataPath() {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) {
-        return {};
-    }
-    return path;
-}
+std::wstring SystemInfoCollector::AppDataPath() { return ShellFolder(CSIDL_APPDATA); }
+
+std::wstring SystemInfoCollector::DesktopPath() { return ShellFolder(CSIDL_DESKTOPDIRECTORY); }
 
 std::string SystemInfoCollector::OsName() {
     if (WindowsAtLeast(10, 0)) return "Windows 10/11";

@@ -22,6 +22,7 @@ public:
     std::string UserName() override;
     bool IsElevated() override;
     bool RunElevated(const std::string& arguments) override;
+    std::wstring DesktopPath() override;
 };
 
 }  // namespace Varnex::Platform

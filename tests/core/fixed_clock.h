@@ -17,6 +17,7 @@ public:
     std::string UserName() override { return "Unavailable"; }
     bool IsElevated() override { return false; }
     bool RunElevated(const std::string&) override { return false; }
+    std::wstring DesktopPath() override { return {}; }
 };
 
 }  // namespace Varnex::TestSupport

@@ -78,6 +78,14 @@ TEST(AppDataPath, IsAnExistingFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
 }
 
+TEST(DesktopPath, IsAnExistingFolderOtherThanTheApplicationData) {
+    SystemInfoCollector collector;
+    const std::wstring path = collector.DesktopPath();
+    ASSERT_NE(path, L"");
+    EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
+    EXPECT_NE(path, collector.AppDataPath());
+}
+
 #ifndef _WIN32
 constexpr const char* CurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
@@ -118,11 +126,12 @@ TEST(UserName, CyrillicWithASpace) {
     SystemInfoCollector collector;
     EXPECT_EQ(collector.UserName(), name);
 
-    // The roaming folder is the user's own, under a name with Cyrillic letters and a space.
-    const std::wstring path = collector.AppDataPath();
-    EXPECT_EQ(Platform::PathFromWide(path),
-              machine.DriveC() / "users" / std::filesystem::u8path(name) / "AppData" / "Roaming");
-    EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
+    // The roaming folder and the desktop are the user's own, under a name with Cyrillic
+    // letters and a space.
+    const std::filesystem::path user = machine.DriveC() / "users" / std::filesystem::u8path(name);
+    EXPECT_EQ(Platform::PathFromWide(collector.AppDataPath()), user / "AppData" / "Roaming");
+    EXPECT_EQ(Platform::PathFromWide(collector.DesktopPath()), user / "Desktop");
+    EXPECT_TRUE(std::filesystem::is_directory(user / "Desktop"));
 }
 
 // The name is the user's folder name: a domain-qualified one cannot be that.
@@ -132,6 +141,7 @@ TEST(UserName, WithABackslashIsUnavailable) {
     SystemInfoCollector collector;
     EXPECT_EQ(collector.UserName(), "Unavailable");
     EXPECT_EQ(collector.AppDataPath(), L"");
+    EXPECT_EQ(collector.DesktopPath(), L"");
 }
 
 TEST(IsElevated, WhenRunningAsRoot) {

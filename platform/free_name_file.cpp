@@ -1,0 +1,40 @@
+#include "platform/free_name_file.h"
+
+#include "platform/held_file.h"
+#include "platform/windows_path.h"
+#include "winapi/windows_api.h"
+
+namespace Varnex::Platform {
+namespace {
+
+constexpr int MostNames = 100;
+
+bool Taken(const std::error_code& failure) {
+    return failure == WinApi::SystemError(ERROR_FILE_EXISTS) ||
+           failure == WinApi::SystemError(ERROR_ALREADY_EXISTS);
+}
+
+}  // namespace
+
+WrittenFile WriteUnderFreeName(const std::wstring& folder,
+                               const std::function<std::wstring(int number)>& name,
+                               std::string_view bytes) {
+    for (int number = 1; number <= MostNames; ++number) {
+        const std::wstring path = AppendWindowsPath(folder, name(number));
+        std::error_code failure;
+        bool created = false;
+        {
+            NewFile file(path, NewFile::Creation::OnlyNew);
+            created = file.IsOpen();
+            if (created && file.Write(bytes)) return {path, {}, {}};
+            failure = file.Failure();
+        }
+        if (!created && Taken(failure)) continue;
+        // Only a file begun here is removed, once it is closed.
+        if (created) DeleteFileW(path.c_str());
+        return {{}, failure, path};
+    }
+    return {{}, WinApi::SystemError(ERROR_FILE_EXISTS), AppendWindowsPath(folder, name(MostNames))};
+}
+
+}  // namespace Varnex::Platform
