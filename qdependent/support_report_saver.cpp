@@ -31,8 +31,8 @@ std::optional<std::string> RunLog() {
     return text;
 }
 
-std::string LogText(const std::wstring& path) {
-    return Core::Quoted(Core::LogSafe(Core::PathText(Platform::PathFromWide(path))));
+std::string LogText(const std::filesystem::path& path) {
+    return Core::Quoted(Core::LogSafe(Core::PathText(path)));
 }
 
 }  // namespace
@@ -57,11 +57,8 @@ std::filesystem::path SaveSupportReport(const Core::Configuration* configuration
     const std::string text = Core::SupportReportText(Core::SupportReportSummary(facts), RunLog());
     const Core::LocalTimeInfo now = collector->LocalTime();
     const Platform::WrittenFile written = Platform::WriteUnderFreeName(
-        desktop,
-        [&now](int number) {
-            return Platform::Utf8ToWide(Core::SupportReportFileName(now, number));
-        },
-        text);
+        Platform::PathFromWide(desktop),
+        [&now](int number) { return Core::SupportReportFileName(now, number); }, text);
     if (written.path.empty()) {
         Core::Log::WriteErrorCode(std::string(Where) + ": " + LogText(written.failedPath),
                                   written.failure);
@@ -71,7 +68,7 @@ std::filesystem::path SaveSupportReport(const Core::Configuration* configuration
     Core::Log::Write(std::string(Where) + ": saved " + LogText(written.path),
                      Core::Log::LogLevel::Info);
     Core::Log::WriteStage(Where, Stage::Successful);
-    return Platform::PathFromWide(written.path);
+    return written.path;
 }
 
 }  // namespace Varnex::QDependent

@@ -11,8 +11,6 @@
 #include <set>
 #include <string>
 
-#include "core/text_file.h"
-#include "platform/text_conversion.h"
 #include "tests/winapi/drive_c_folder.h"
 #include "winapi/windows_api.h"
 
@@ -23,9 +21,8 @@ using Platform::WriteUnderFreeName;
 using testing::UnorderedElementsAreArray;
 
 // "Отчёт.txt", "Отчёт (2).txt", ...
-std::wstring Numbered(int number) {
-    return Platform::Utf8ToWide(number == 1 ? "Отчёт.txt"
-                                            : "Отчёт (" + std::to_string(number) + ").txt");
+std::string Numbered(int number) {
+    return number == 1 ? "Отчёт.txt" : "Отчёт (" + std::to_string(number) + ").txt";
 }
 
 std::string Content(const std::filesystem::path& file) {
@@ -58,10 +55,9 @@ TEST(WriteUnderFreeName, TakesTheFirstNameNoFileHas) {
         for (const std::string& name : c.there) folder.WriteFile(name, name);
 
         const Platform::WrittenFile written =
-            WriteUnderFreeName(folder.Windows(), Numbered, "отчёт\r\n");
+            WriteUnderFreeName(folder.Host(), Numbered, "отчёт\r\n");
         ASSERT_FALSE(written.failure) << written.failure.message();
-        EXPECT_EQ(Platform::WideToUtf8(written.path),
-                  Platform::WideToUtf8(folder.Windows()) + "\\" + c.written);
+        EXPECT_EQ(written.path, folder.Host() / std::filesystem::u8path(c.written));
         EXPECT_EQ(Content(folder.Host() / std::filesystem::u8path(c.written)), "отчёт\r\n");
         for (const std::string& name : c.there) {
             EXPECT_EQ(Content(folder.Host() / std::filesystem::u8path(name)), name) << name;
@@ -75,7 +71,7 @@ TEST(WriteUnderFreeName, TakesTheFirstNameNoFileHas) {
 // A folder that is not there is a failure of its own kind: no other name is tried.
 TEST(WriteUnderFreeName, AFolderThatCannotTakeTheFileFailsAtOnce) {
     const WinApiTests::DriveCFolder folder("varnex-free-name");
-    const std::wstring missing = folder.Windows() + L"\\missing";
+    const std::filesystem::path missing = folder.Host() / "missing";
     int names = 0;
     const Platform::WrittenFile written = WriteUnderFreeName(
         missing,
@@ -84,10 +80,10 @@ TEST(WriteUnderFreeName, AFolderThatCannotTakeTheFileFailsAtOnce) {
             return Numbered(number);
         },
         "x");
-    EXPECT_EQ(written.path, L"");
+    EXPECT_EQ(written.path, std::filesystem::path());
     EXPECT_EQ(written.failure, WinApi::SystemError(ERROR_PATH_NOT_FOUND))
         << written.failure.message();
-    EXPECT_EQ(written.failedPath, missing + L"\\" + Numbered(1));
+    EXPECT_EQ(written.failedPath, missing / std::filesystem::u8path(Numbered(1)));
     EXPECT_EQ(names, 1);
     EXPECT_TRUE(Names(folder.Host()).empty());
 }
