@@ -6,6 +6,7 @@
 
 #include "branch/browser_kinds.h"
 #include "branch/button.h"
+#include "branch/support_report_link.h"
 #include "core/app_context.h"
 #include "core/text.h"
 #include "ui_install_extension_screen.h"
@@ -79,6 +80,7 @@ void InstallExtensionScreen::ShowBrowserState() {
     ui_->browserCheckedFailedFrame->hide();
     ui_->browserUpdateButton->hide();
     ui_->installExtensionsButton->setEnabled(false);
+    if (reportLink_) reportLink_->hide();
 
     const std::vector<Kind> installed =
         BrowserKinds::Installed(Core::AppContext::Instance().ChosenBrowser());
@@ -94,6 +96,9 @@ void InstallExtensionScreen::ShowBrowserState() {
             BrowserKinds::Choose(yandex ? Kind::Yandex : Kind::GoogleChrome);
         }
         SetBrowserIcon(ShowBrowser(BrowserKinds::ChosenKind()));
+        // With no main browser prescribed the user may change it, also after a browser was
+        // missing and hid the button.
+        ui_->browserChangeButton->show();
         OfferExtensions();
         return;
     }
@@ -118,6 +123,7 @@ QPixmap InstallExtensionScreen::ShowBrowserMissing(const std::vector<Kind>& inst
     // "Установить" opens the download page, which takes a browser that exists.
     if (!installed.empty()) BrowserKinds::Choose(installed.front());
     ui_->browserNameLabel->setText(MissingBrowserText);
+    reportLink_ = OfferSupportReport(reportLink_, ui_->verticalLayout_2, connector_);
     return QPixmap(BrowserKinds::IconPath(Kind::None));
 }
 
@@ -147,6 +153,7 @@ void InstallExtensionScreen::OnBrowserChecked(QString update_url) {
     }
     ui_->browserCheckedFailedFrame->show();
     ui_->browserUpdateButton->show();
+    reportLink_ = OfferSupportReport(reportLink_, ui_->verticalLayout_2, connector_);
 }
 
 void InstallExtensionScreen::OnBrowserRechecked() {
@@ -193,10 +200,13 @@ void InstallExtensionScreen::OnInstallExtensionsButtonClicked() {
     ui_->loaderLabel->setMovie(loader);
     loader->start();
     ui_->loaderLabel->show();
+    // A second press would open the extension page once more.
+    ui_->installExtensionsButton->setEnabled(false);
 
     auto* wait = new QTimer(this);
     wait->setSingleShot(true);
     connect(wait, &QTimer::timeout, this, [this, wait] {
+        ui_->installExtensionsButton->setEnabled(true);
         emit ExtensionInstalled();
         wait->deleteLater();
     });
