@@ -1,11 +1,12 @@
 #include "branch/install_extension_screen.h"
 
-#include <QMovie>
 #include <QTimer>
 #include <utility>
 
 #include "branch/browser_kinds.h"
 #include "branch/button.h"
+#include "branch/movie_label.h"
+#include "branch/sharp_pixmap.h"
 #include "branch/support_report_link.h"
 #include "core/app_context.h"
 #include "core/text.h"
@@ -32,6 +33,11 @@ InstallExtensionScreen::InstallExtensionScreen(QWidget* parent)
         link->SetStyle(Button::TextLink);
     }
     ui_->installExtensionsButton->SetStyle(Button::Filled);
+    // Their one word needs the browser to be understood when heard.
+    ui_->browserUpdateButton->setAccessibleDescription(QStringLiteral("Обновить браузер"));
+    ui_->browserInstallButton->setAccessibleDescription(QStringLiteral("Установить браузер"));
+    ui_->browserChangeButton->setAccessibleDescription(QStringLiteral("Выбрать другой браузер"));
+    ui_->loaderLabel->setAccessibleName(QStringLiteral("Расширение устанавливается"));
     ui_->loaderLabel->hide();
     ui_->warningBrowserPopupFrame->hide();
 
@@ -135,8 +141,8 @@ QPixmap InstallExtensionScreen::ShowBrowser(Kind kind) {
 }
 
 void InstallExtensionScreen::SetBrowserIcon(const QPixmap& icon) {
-    ui_->browserIconLabel->setPixmap(icon.scaled(ui_->browserIconLabel->size(),
-                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QLabel* label = ui_->browserIconLabel;
+    label->setPixmap(SharpScaled(icon, label->size(), label->devicePixelRatioF()));
 }
 
 void InstallExtensionScreen::OfferExtensions() {
@@ -195,10 +201,7 @@ void InstallExtensionScreen::OnBrowserUpdateButtonClicked() {
 void InstallExtensionScreen::OnInstallExtensionsButtonClicked() {
     if (!connector_) return;
     connector_->InstallExtensions();
-    auto* loader = new QMovie(LoaderPath, QByteArray(), ui_->loaderLabel);
-    loader->setScaledSize(ui_->loaderLabel->size());
-    ui_->loaderLabel->setMovie(loader);
-    loader->start();
+    ui_->loaderLabel->Play(LoaderPath);
     ui_->loaderLabel->show();
     // A second press would open the extension page once more.
     ui_->installExtensionsButton->setEnabled(false);
