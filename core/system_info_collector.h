@@ -31,8 +31,6 @@ public:
     virtual std::string UserName() = 0;
     virtual bool IsElevated() = 0;
     virtual bool RunElevated(const std::string& arguments) = 0;
-    // The user's desktop folder; empty when there is none.
-    virtual std::wstring DesktopPath() = 0;
 };
 
 }  // namespace Varnex::Core

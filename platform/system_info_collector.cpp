@@ -2,6 +2,7 @@
 
 #include "platform/fingerprint.h"
 #include "platform/scoped_handle.h"
+#include "platform/shell_folder.h"
 #include "platform/text_conversion.h"
 #include "winapi/windows_api.h"
 
@@ -20,13 +21,6 @@ bool WindowsAtLeast(DWORD major, DWORD minor) {
     conditions = VerSetConditionMask(conditions, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
     return VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
                               conditions) != FALSE;
-}
-
-// The current user's folder of that kind; empty on failure.
-std::wstring ShellFolder(int kind) {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, kind, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-    return path;
 }
 
 }  // namespace
@@ -74,8 +68,6 @@ std::string SystemInfoCollector::NewGuid() {
 std::string SystemInfoCollector::Fingerprint() { return MachineFingerprint(); }
 
 std::wstring SystemInfoCollector::AppDataPath() { return ShellFolder(CSIDL_APPDATA); }
-
-std::wstring SystemInfoCollector::DesktopPath() { return ShellFolder(CSIDL_DESKTOPDIRECTORY); }
 
 std::string SystemInfoCollector::OsName() {
     if (WindowsAtLeast(10, 0)) return "Windows 10/11";

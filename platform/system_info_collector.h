@@ -22,7 +22,6 @@ public:
     std::string UserName() override;
     bool IsElevated() override;
     bool RunElevated(const std::string& arguments) override;
-    std::wstring DesktopPath() override;
 };
 
 }  // namespace Varnex::Platform

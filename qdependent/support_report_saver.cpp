@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "platform/free_name_file.h"
+#include "platform/shell_folder.h"
 #include "platform/text_conversion.h"
 #include "qdependent/application.h"
 
@@ -45,7 +46,7 @@ std::filesystem::path SaveSupportReport(const Core::Configuration* configuration
         Core::Log::WriteFailed(Where, "no realization of SystemInfoCollector");
         return {};
     }
-    const std::wstring desktop = collector->DesktopPath();
+    const std::wstring desktop = Platform::DesktopFolder();
     if (desktop.empty()) {
         Core::Log::WriteFailed(Where, "the user has no desktop folder");
         return {};

@@ -27,7 +27,9 @@
 #include "core/system_info_collector.h"
 #include "core/text.h"
 #include "core/worker.h"
+#include "platform/shell_folder.h"
 #include "platform/system_info_collector.h"
+#include "platform/text_conversion.h"
 #include "qdependent/core_connector.h"
 #include "tests/branch/form_reading.h"
 #include "tests/support/log_capture.h"
@@ -64,7 +66,6 @@ public:
     bool RunElevated(const std::string& arguments) override {
         return machine_.RunElevated(arguments);
     }
-    std::wstring DesktopPath() override { return machine_.DesktopPath(); }
 
 private:
     Platform::SystemInfoCollector machine_;
@@ -85,7 +86,7 @@ protected:
         context.fingerprint = "94315350617177124338252554801634035299";
         previousBrowser_ = context.ChosenBrowser();
         context.SetChosenBrowser(nullptr);
-        desktop_ = fs::path(Core::Factory<Core::SystemInfoCollector>::Make()->DesktopPath());
+        desktop_ = Platform::PathFromWide(Platform::DesktopFolder());
         ClearDesktop();
     }
     void TearDown() override {

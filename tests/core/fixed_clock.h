@@ -17,7 +17,6 @@ public:
     std::string UserName() override { return "Unavailable"; }
     bool IsElevated() override { return false; }
     bool RunElevated(const std::string&) override { return false; }
-    std::wstring DesktopPath() override { return {}; }
 };
 
 }  // namespace Varnex::TestSupport

@@ -10,6 +10,7 @@
 
 #include "core/factory.h"
 #include "core/text.h"
+#include "platform/shell_folder.h"
 #include "platform/text_conversion.h"
 #include "tests/support/fresh_machine.h"
 
@@ -78,12 +79,11 @@ TEST(AppDataPath, IsAnExistingFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
 }
 
-TEST(DesktopPath, IsAnExistingFolderOtherThanTheApplicationData) {
-    SystemInfoCollector collector;
-    const std::wstring path = collector.DesktopPath();
+TEST(DesktopFolder, IsAnExistingFolderOtherThanTheApplicationData) {
+    const std::wstring path = Platform::DesktopFolder();
     ASSERT_NE(path, L"");
     EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
-    EXPECT_NE(path, collector.AppDataPath());
+    EXPECT_NE(path, SystemInfoCollector().AppDataPath());
 }
 
 #ifndef _WIN32
@@ -130,7 +130,7 @@ TEST(UserName, CyrillicWithASpace) {
     // letters and a space.
     const std::filesystem::path user = machine.DriveC() / "users" / std::filesystem::u8path(name);
     EXPECT_EQ(Platform::PathFromWide(collector.AppDataPath()), user / "AppData" / "Roaming");
-    EXPECT_EQ(Platform::PathFromWide(collector.DesktopPath()), user / "Desktop");
+    EXPECT_EQ(Platform::PathFromWide(Platform::DesktopFolder()), user / "Desktop");
     EXPECT_TRUE(std::filesystem::is_directory(user / "Desktop"));
 }
 
@@ -141,7 +141,7 @@ TEST(UserName, WithABackslashIsUnavailable) {
     SystemInfoCollector collector;
     EXPECT_EQ(collector.UserName(), "Unavailable");
     EXPECT_EQ(collector.AppDataPath(), L"");
-    EXPECT_EQ(collector.DesktopPath(), L"");
+    EXPECT_EQ(Platform::DesktopFolder(), L"");
 }
 
 TEST(IsElevated, WhenRunningAsRoot) {
