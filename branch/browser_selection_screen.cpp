@@ -10,6 +10,7 @@
 
 #include "branch/browser_kinds.h"
 #include "branch/button.h"
+#include "branch/sharp_pixmap.h"
 #include "core/app_context.h"
 
 namespace Varnex::Branch {
@@ -27,18 +28,26 @@ const char* const SelectedTile =
     "QPushButton {border: 1px solid #0062FF; border-radius: 6px;}"
     "QLabel {font-family: 'Melvar Group UI'; font-weight: 400; font-size: 14px; color: #0062FF;}";
 
+// The tiles' own style sheets are their two forms; the mark of the tile with the
+// keyboard's focus comes from their frame, in the palette's light blue.
+const char* const TileFocusMark = "QPushButton:focus {background: #EDF5FF;}";
+
 // A button showing the kind's icon above its name.
 QPushButton* MakeTile(Core::WebBrowser::Type kind) {
     auto* tile = new QPushButton;
     tile->setFixedSize(TileSize);
     tile->setStyleSheet(UnselectedTile);
+    // Its name is a label of its own, which the button does not know.
+    tile->setAccessibleName(BrowserKinds::DisplayName(kind));
+    tile->setAccessibleDescription(QStringLiteral("Выбрать этот браузер для расширения"));
+    tile->setAutoDefault(true);  // Enter presses it, as Space does
     auto* face = new QVBoxLayout(tile);
     face->setContentsMargins(12, 12, 12, 12);
     face->setSpacing(16);
     auto* icon = new QLabel;
     icon->setFixedSize(TileIconSize);
-    icon->setPixmap(QPixmap(BrowserKinds::IconPath(kind))
-                        .scaled(TileIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(SharpScaled(QPixmap(BrowserKinds::IconPath(kind)), TileIconSize,
+                                icon->devicePixelRatioF()));
     face->addWidget(icon, 0, Qt::AlignHCenter | Qt::AlignTop);
     face->addWidget(new QLabel(BrowserKinds::DisplayName(kind)), 0,
                     Qt::AlignHCenter | Qt::AlignTop);
@@ -95,6 +104,7 @@ void BrowserSelectionScreen::AddTiles() {
     }
     if (tiles_.empty()) return;
     auto* frame = new QFrame;
+    frame->setStyleSheet(TileFocusMark);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(24);

@@ -1,4 +1,5 @@
-// The wizard's push button with the bank's four looks.
+// The wizard's push button with the bank's four looks. Each look marks the button that
+// has the keyboard's focus, and Enter presses it as Space does.
 #pragma once
 
 #include <QPushButton>

@@ -7,6 +7,7 @@
 #include "branch/package_group_rows.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
+#include "branch/support_report_link.h"
 #include "ui_check_pc_screen.h"
 
 namespace Varnex::Branch {
@@ -100,6 +101,7 @@ void CheckPCScreen::ShowConnection(bool connected) {
     }
     ui_->descriptionLabel->setText(NoConnectionText);
     ui_->statusesWidget->SetStatus(InternetRow, StatusWidget::NotReady);
+    reportLink_ = OfferSupportReport(reportLink_, ui_->verticalLayout_2, connector_);
     emit Checked(NoConnection);
 }
 

@@ -1,8 +1,8 @@
 // The computer-check screen: it downloads the bank's configuration, which doubles as the
 // internet test, then has the core check the CryptoPro and BCO package groups, showing
 // each item as a status row, and reports one of three results. Every result is shown
-// 300 ms after it arrives, so that the loader stays visible for a moment. A new check
-// takes a new screen.
+// 300 ms after it arrives, so that the loader stays visible for a moment. Without a
+// connection it offers the report for support. A new check takes a new screen.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,8 @@ class CheckPCScreen;
 }
 
 namespace Varnex::Branch {
+
+class SupportReportLink;
 
 class CheckPCScreen : public QWidget {
     Q_OBJECT
@@ -56,6 +58,7 @@ private:
     bool bcoOk_ = false;
     bool cryptoProDisplayed_ = false;
     bool bcoDisplayed_ = false;
+    SupportReportLink* reportLink_ = nullptr;
 };
 
 }  // namespace Varnex::Branch

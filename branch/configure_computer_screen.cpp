@@ -9,6 +9,7 @@
 #include "branch/package_group_rows.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
+#include "branch/support_report_link.h"
 #include "core/app_context.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -120,6 +121,10 @@ void ConfigureComputerScreen::SetConnector(std::shared_ptr<CoreConnector> connec
             &ConfigureComputerScreen::OnBCOConfigured);
     connect(connector_.get(), &CoreConnector::RootCertsInstalled, this,
             &ConfigureComputerScreen::OnRootCertsInstalled);
+    connect(connector_.get(), &CoreConnector::PkgStatusUpdated, this,
+            [this](const QString& name, Core::CoreStatus status, int percent) {
+                ShowPackage(name, status, percent);
+            });
     // Without a configuration no group is known to be unusable: the user chooses.
     if (!configuration) return;
     if (!Usable(configuration->BcoPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
@@ -145,6 +150,7 @@ void ConfigureComputerScreen::OnStartConfigButtonClicked() {
     ui_->statusesWidget->show();
     ui_->statusesWidget->HideStatus(CertsRow, true);
     ui_->licenseFrame->hide();
+    if (reportLink_) reportLink_->hide();
 
     const bool cryptoPro = !ui_->pkgGroupBCOCheckBox->isChecked();
     const bool bco = !ui_->pkgGroupCryptoProCheckBox->isChecked();
@@ -156,10 +162,11 @@ void ConfigureComputerScreen::OnStartConfigButtonClicked() {
     if (!bco) bcoConfigured_ = true;
     FreezeChoice();
 
+    groupsAtWork_.clear();
     ui_->statusesWidget->HideStatus(CryptoProRow, !cryptoPro);
-    if (cryptoPro) Run(CryptoProRow, &CoreConnector::ConfigureCryptoPro);
+    if (cryptoPro) RunGroup(CryptoProRow, &CoreConnector::ConfigureCryptoPro);
     ui_->statusesWidget->HideStatus(BcoRow, !bco);
-    if (bco) Run(BcoRow, &CoreConnector::ConfigureBCO);
+    if (bco) RunGroup(BcoRow, &CoreConnector::ConfigureBCO);
     // Last, so that its result comes after both groups'.
     Run(CertsRow, &CoreConnector::InstallRootCerts);
 }
@@ -175,13 +182,31 @@ void ConfigureComputerScreen::Run(const QString& row, void (CoreConnector::*job)
     ((*connector_).*job)();
 }
 
+void ConfigureComputerScreen::RunGroup(const QString& row, void (CoreConnector::*job)()) {
+    groupsAtWork_.append(row);
+    Run(row, job);
+}
+
+void ConfigureComputerScreen::ShowPackage(const QString& name, Core::CoreStatus status,
+                                          int percent) {
+    if (groupsAtWork_.isEmpty()) return;
+    ui_->statusesWidget->SetStatusDetail(
+        groupsAtWork_.first(),
+        name + QStringLiteral(": ") +
+            QString::fromStdString(Core::PackageStatusWords(status, percent)));
+}
+
+void ConfigureComputerScreen::GroupDone(const QString& row) { groupsAtWork_.removeOne(row); }
+
 void ConfigureComputerScreen::OnCryptoProConfigured(bool ok) {
     cryptoProConfigured_ = ok;
+    GroupDone(CryptoProRow);
     QTimer::singleShot(ResultDelayMs, this, [this, ok] { ShowResult(CryptoProRow, ok); });
 }
 
 void ConfigureComputerScreen::OnBCOConfigured(bool ok) {
     bcoConfigured_ = ok;
+    GroupDone(BcoRow);
     QTimer::singleShot(ResultDelayMs, this, [this, ok] { ShowResult(BcoRow, ok); });
 }
 
@@ -195,6 +220,7 @@ void ConfigureComputerScreen::OnRootCertsInstalled(bool ok) {
 }
 
 void ConfigureComputerScreen::ShowResult(const QString& row, bool ok) {
+    ui_->statusesWidget->SetStatusDetail(row, QString());
     ui_->statusesWidget->SetStatus(row, ok ? StatusWidget::Ready : StatusWidget::NotReady);
 }
 
@@ -205,6 +231,7 @@ void ConfigureComputerScreen::Finish(bool ok) {
         ui_->descriptionLabel->setText(CannotConfigureText);
         ui_->restartConfigureButton->show();
         ui_->configureManuallyButton->show();
+        reportLink_ = OfferSupportReport(reportLink_, ui_->verticalLayout_2, connector_);
     }
     emit Configured(ok);
 }

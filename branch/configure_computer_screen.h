@@ -1,14 +1,17 @@
 // The configure-computer screen: the user chooses both package groups, the CryptoPro group
 // or the BCO group, and the core installs and configures them, then installs the root
-// certificates. Each result is shown 300 ms after it arrives, as on the check screen. When
+// certificates. While a group is at work, a line under its row follows the package being
+// worked on. Each result is shown 300 ms after it arrives, as on the check screen. When
 // the configuration leaves one group usable, the screen chooses it and starts by itself.
-// A later visit takes a new screen.
+// A failure offers the report for support. A later visit takes a new screen.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
+#include "core/core_status.h"
 #include "qdependent/core_connector.h"
 
 class QAbstractButton;
@@ -18,6 +21,8 @@ class ConfigureComputerScreen;
 }
 
 namespace Varnex::Branch {
+
+class SupportReportLink;
 
 class ConfigureComputerScreen : public QWidget {
     Q_OBJECT
@@ -49,6 +54,11 @@ private:
     // Freezes the choice on the checked box: the others are disabled.
     void FreezeChoice();
     void Run(const QString& row, void (QDependent::CoreConnector::*job)());
+    void RunGroup(const QString& row, void (QDependent::CoreConnector::*job)());
+    // A package report of the group at work, shown on the line under its row.
+    void ShowPackage(const QString& name, Core::CoreStatus status, int percent);
+    // The group of `row` has given its result: later reports are the next group's.
+    void GroupDone(const QString& row);
     void ShowResult(const QString& row, bool ok);
     void Finish(bool ok);
 
@@ -56,6 +66,10 @@ private:
     std::shared_ptr<QDependent::CoreConnector> connector_;
     bool cryptoProConfigured_ = false;
     bool bcoConfigured_ = false;
+    // The rows of the groups asked for whose results have not come yet, in the order their
+    // jobs run: the reports that come are the first one's.
+    QStringList groupsAtWork_;
+    SupportReportLink* reportLink_ = nullptr;
 };
 
 }  // namespace Varnex::Branch

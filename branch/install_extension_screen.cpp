@@ -1,11 +1,13 @@
 #include "branch/install_extension_screen.h"
 
-#include <QMovie>
 #include <QTimer>
 #include <utility>
 
 #include "branch/browser_kinds.h"
 #include "branch/button.h"
+#include "branch/movie_label.h"
+#include "branch/sharp_pixmap.h"
+#include "branch/support_report_link.h"
 #include "core/app_context.h"
 #include "core/text.h"
 #include "ui_install_extension_screen.h"
@@ -31,6 +33,11 @@ InstallExtensionScreen::InstallExtensionScreen(QWidget* parent)
         link->SetStyle(Button::TextLink);
     }
     ui_->installExtensionsButton->SetStyle(Button::Filled);
+    // Their one word needs the browser to be understood when heard.
+    ui_->browserUpdateButton->setAccessibleDescription(QStringLiteral("Обновить браузер"));
+    ui_->browserInstallButton->setAccessibleDescription(QStringLiteral("Установить браузер"));
+    ui_->browserChangeButton->setAccessibleDescription(QStringLiteral("Выбрать другой браузер"));
+    ui_->loaderLabel->setAccessibleName(QStringLiteral("Расширение устанавливается"));
     ui_->loaderLabel->hide();
     ui_->warningBrowserPopupFrame->hide();
 
@@ -79,6 +86,7 @@ void InstallExtensionScreen::ShowBrowserState() {
     ui_->browserCheckedFailedFrame->hide();
     ui_->browserUpdateButton->hide();
     ui_->installExtensionsButton->setEnabled(false);
+    if (reportLink_) reportLink_->hide();
 
     const std::vector<Kind> installed =
         BrowserKinds::Installed(Core::AppContext::Instance().ChosenBrowser());
@@ -94,6 +102,9 @@ void InstallExtensionScreen::ShowBrowserState() {
             BrowserKinds::Choose(yandex ? Kind::Yandex : Kind::GoogleChrome);
         }
         SetBrowserIcon(ShowBrowser(BrowserKinds::ChosenKind()));
+        // With no main browser prescribed the user may change it, also after a browser was
+        // missing and hid the button.
+        ui_->browserChangeButton->show();
         OfferExtensions();
         return;
     }
@@ -118,6 +129,7 @@ QPixmap InstallExtensionScreen::ShowBrowserMissing(const std::vector<Kind>& inst
     // "Установить" opens the download page, which takes a browser that exists.
     if (!installed.empty()) BrowserKinds::Choose(installed.front());
     ui_->browserNameLabel->setText(MissingBrowserText);
+    reportLink_ = OfferSupportReport(reportLink_, ui_->verticalLayout_2, connector_);
     return QPixmap(BrowserKinds::IconPath(Kind::None));
 }
 
@@ -129,8 +141,8 @@ QPixmap InstallExtensionScreen::ShowBrowser(Kind kind) {
 }
 
 void InstallExtensionScreen::SetBrowserIcon(const QPixmap& icon) {
-    ui_->browserIconLabel->setPixmap(icon.scaled(ui_->browserIconLabel->size(),
-                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QLabel* label = ui_->browserIconLabel;
+    label->setPixmap(SharpScaled(icon, label->size(), label->devicePixelRatioF()));
 }
 
 void InstallExtensionScreen::OfferExtensions() {
@@ -147,6 +159,7 @@ void InstallExtensionScreen::OnBrowserChecked(QString update_url) {
     }
     ui_->browserCheckedFailedFrame->show();
     ui_->browserUpdateButton->show();
+    reportLink_ = OfferSupportReport(reportLink_, ui_->verticalLayout_2, connector_);
 }
 
 void InstallExtensionScreen::OnBrowserRechecked() {
@@ -188,15 +201,15 @@ void InstallExtensionScreen::OnBrowserUpdateButtonClicked() {
 void InstallExtensionScreen::OnInstallExtensionsButtonClicked() {
     if (!connector_) return;
     connector_->InstallExtensions();
-    auto* loader = new QMovie(LoaderPath, QByteArray(), ui_->loaderLabel);
-    loader->setScaledSize(ui_->loaderLabel->size());
-    ui_->loaderLabel->setMovie(loader);
-    loader->start();
+    ui_->loaderLabel->Play(LoaderPath);
     ui_->loaderLabel->show();
+    // A second press would open the extension page once more.
+    ui_->installExtensionsButton->setEnabled(false);
 
     auto* wait = new QTimer(this);
     wait->setSingleShot(true);
     connect(wait, &QTimer::timeout, this, [this, wait] {
+        ui_->installExtensionsButton->setEnabled(true);
         emit ExtensionInstalled();
         wait->deleteLater();
     });

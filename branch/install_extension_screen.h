@@ -1,7 +1,8 @@
 // Step three of the wizard: it settles the browser the signing extension goes into (the
 // configuration's main browser, else Yandex Browser, else Google Chrome), shows it, has it
 // checked against the configuration's minimum version, offers to install a browser when
-// none is there, and starts the extensions' installation. A new visit takes a new screen.
+// none is there, and starts the extensions' installation. A browser missing or too old
+// offers the report for support. A new visit takes a new screen.
 #pragma once
 
 #include <QPixmap>
@@ -18,6 +19,8 @@ class InstallExtensionScreen;
 }
 
 namespace Varnex::Branch {
+
+class SupportReportLink;
 
 class InstallExtensionScreen : public QWidget {
     Q_OBJECT
@@ -68,6 +71,7 @@ private:
     std::shared_ptr<QDependent::CoreConnector> connector_;
     Kind mainBrowser_ = Kind::None;
     QString updateUrl_;
+    SupportReportLink* reportLink_ = nullptr;
 };
 
 }  // namespace Varnex::Branch

@@ -7,6 +7,7 @@
 #include "branch/final_screen.h"
 #include "branch/install_extension_screen.h"
 #include "branch/navigation_bar.h"
+#include "branch/reading_order.h"
 #include "branch/software_list_screen.h"
 #include "branch/top_bar.h"
 #include "branch/welcome_screen.h"
@@ -97,6 +98,7 @@ void MainWindow::SetScreen(QWidget* screen) {
     if (screen) {
         ui_->screenFrameLayout->addWidget(screen);
         currentScreen_ = screen;
+        FocusInReadingOrder(this);
     }
 }
 

@@ -5,17 +5,32 @@
 #include <QMovie>
 #include <QPixmap>
 
+#include "branch/movie_label.h"
+
 namespace Varnex::Branch {
 namespace {
 
 constexpr int IconSize = 16;
+
+QString IconMeaning(int state) {
+    switch (state) {
+        case StatusWidget::Checking:
+            return QStringLiteral("Выполняется");
+        case StatusWidget::Ready:
+            return QStringLiteral("Готово");
+        case StatusWidget::NotReady:
+            return QStringLiteral("Не готово");
+        default:
+            return {};
+    }
+}
 
 }  // namespace
 
 StatusWidget::StatusWidget(const QString& name, QWidget* parent)
     : QWidget(parent),
       layout_(new QHBoxLayout(this)),
-      iconLabel_(new QLabel(this)),
+      iconLabel_(new MovieLabel(this)),
       textLabel_(new QLabel(this)),
       idlePrefix_(QStringLiteral("Готовность к работе с ")),
       name_(name),
@@ -56,6 +71,8 @@ void StatusWidget::SetStatus(int state) {
     delete previousLoader;
     textLabel_->setText(*prefix + name_);
     textLabel_->setEnabled(state != Idle);
+    // The icon says what the text may not: for those who hear it rather than see it.
+    iconLabel_->setAccessibleName(IconMeaning(state));
 }
 
 void StatusWidget::SetText(int state, const QString& text) {
@@ -77,12 +94,7 @@ QString* StatusWidget::PrefixOf(int state) {
     }
 }
 
-void StatusWidget::ShowLoader() {
-    auto* loader = new QMovie(QStringLiteral(":/branch/gifs/loader.gif"), QByteArray(), iconLabel_);
-    loader->setScaledSize(iconLabel_->size());
-    iconLabel_->setMovie(loader);
-    loader->start();
-}
+void StatusWidget::ShowLoader() { iconLabel_->Play(QStringLiteral(":/branch/gifs/loader.gif")); }
 
 void StatusWidget::ShowMark(const QString& path) { iconLabel_->setPixmap(QPixmap(path)); }
 

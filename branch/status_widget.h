@@ -11,6 +11,8 @@ class QLabel;
 
 namespace Varnex::Branch {
 
+class MovieLabel;
+
 class StatusWidget : public QWidget {
     Q_OBJECT
 
@@ -32,7 +34,7 @@ private:
     void ShowMark(const QString& path);
 
     QHBoxLayout* layout_;
-    QLabel* iconLabel_;
+    MovieLabel* iconLabel_;
     QLabel* textLabel_;
     QString idlePrefix_;
     QString name_;

@@ -16,12 +16,18 @@ struct LabelledButton {
     QSize iconSize;
     const char* text;
     QSize size;
+    const char* description;  // for those who hear the button rather than see it
 };
 
-const LabelledButton Back{
-    "backButton", ":/branch/icons/back-arrow.png", {16, 16}, "Назад", {70, 20}};
-const LabelledButton Close{
-    "closeButton", ":/branch/icons/close.png", {10, 10}, "Закрыть", {90, 20}};
+const LabelledButton Back{"backButton", ":/branch/icons/back-arrow.png", {16, 16}, "Назад",
+                          {70, 20},     "Вернуться к предыдущему шагу"};
+const LabelledButton Close{"closeButton", ":/branch/icons/close.png",
+                           {10, 10},      "Закрыть",
+                           {90, 20},      "Закрыть этот экран и вернуться к шагу"};
+
+// The buttons' own style sheets only take their borders away; the mark of the one with
+// the keyboard's focus comes from the bar, in the palette's grey.
+const char* const FocusMark = "QPushButton:focus {background: #E5E7EB; border-radius: 4px;}";
 
 // The icon is scaled by the label, so a missing image leaves an empty square of the
 // icon's size instead of a warning.
@@ -48,6 +54,10 @@ QPushButton* MakeButton(const LabelledButton& look, QWidget* parent) {
     button->setFixedSize(look.size);
     button->setStyleSheet(QStringLiteral("QPushButton {border: none;}"));
     button->setCursor(Qt::PointingHandCursor);
+    // Its text is a label of its own, which the button does not know.
+    button->setAccessibleName(QString::fromUtf8(look.text));
+    button->setAccessibleDescription(QString::fromUtf8(look.description));
+    button->setAutoDefault(true);  // Enter presses it, as Space does
     auto* face = new QHBoxLayout(button);
     face->setContentsMargins(0, 0, 0, 0);
     face->setSpacing(8);
@@ -64,6 +74,7 @@ TopBar::TopBar(QWidget* parent)
       layout_(new QHBoxLayout(this)),
       backButton_(MakeButton(Back, this)),
       closeButton_(MakeButton(Close, this)) {
+    setStyleSheet(QString::fromLatin1(FocusMark));
     layout_->setContentsMargins(10, 0, 0, 0);
     layout_->addWidget(backButton_, 0, Qt::AlignLeft);
     layout_->addWidget(closeButton_, 0, Qt::AlignLeft);

@@ -5,7 +5,6 @@
 
 #include "core/app_context.h"
 #include "core/log.h"
-#include "core/package_operations.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "core/version.h"
@@ -85,15 +84,17 @@ void Configuration::SetMachineRootCertsToAdd(std::vector<std::string> value) {
     machineRootCertsToAdd_ = std::move(value);
 }
 
-bool Configuration::CheckCryptoPro() const {
-    return CheckingPackages(CryptoProGroup, cryptoProPackages_, nullptr);
+bool Configuration::CheckCryptoPro(const StatusReport& report) const {
+    return CheckingPackages(CryptoProGroup, cryptoProPackages_, report);
 }
-bool Configuration::CheckBCO() const { return CheckingPackages(BcoGroup, bcoPackages_, nullptr); }
-bool Configuration::InstallCryptoPro() const {
-    return InstallingAndConfiguringPackages(CryptoProGroup, cryptoProPackages_, nullptr);
+bool Configuration::CheckBCO(const StatusReport& report) const {
+    return CheckingPackages(BcoGroup, bcoPackages_, report);
 }
-bool Configuration::InstallBCO() const {
-    return InstallingAndConfiguringPackages(BcoGroup, bcoPackages_, nullptr);
+bool Configuration::InstallCryptoPro(const StatusReport& report) const {
+    return InstallingAndConfiguringPackages(CryptoProGroup, cryptoProPackages_, report);
+}
+bool Configuration::InstallBCO(const StatusReport& report) const {
+    return InstallingAndConfiguringPackages(BcoGroup, bcoPackages_, report);
 }
 
 std::string Configuration::CheckWebBrowser() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/package.h"
+#include "core/package_operations.h"
 #include "core/web_browser.h"
 
 namespace Varnex::Core {
@@ -48,11 +49,12 @@ public:
     void SetWebBrowsers(std::vector<WebBrowserEntry> value);
     void SetMachineRootCertsToAdd(std::vector<std::string> value);
 
-    // The groups "CryptoPro" and "BCO", checked or installed and configured, unreported.
-    bool CheckCryptoPro() const;
-    bool CheckBCO() const;
-    bool InstallCryptoPro() const;
-    bool InstallBCO() const;
+    // The groups "CryptoPro" and "BCO", checked or installed and configured; `report`, when
+    // given, hears of each package as it goes.
+    bool CheckCryptoPro(const StatusReport& report = nullptr) const;
+    bool CheckBCO(const StatusReport& report = nullptr) const;
+    bool InstallCryptoPro(const StatusReport& report = nullptr) const;
+    bool InstallBCO(const StatusReport& report = nullptr) const;
 
     // Empty when the chosen browser will do; otherwise where a newer one can be had.
     std::string CheckWebBrowser() const;

@@ -24,4 +24,25 @@ const char* ErrorCodeText(ErrorCode code) {
     return "unknown error";
 }
 
+std::string PackageStatusWords(CoreStatus status, int percent) {
+    switch (status) {
+        case CoreStatus::Ok:
+            return "готово";
+        case CoreStatus::DownloadFailed:
+            return "ошибка загрузки";
+        case CoreStatus::InstallFailed:
+            return "ошибка установки";
+        case CoreStatus::ConfigureFailed:
+            return "ошибка настройки";
+        case CoreStatus::InProgress:
+            // The installer runs once the whole file is there.
+            return percent >= 100 ? "установка…" : "загрузка " + std::to_string(percent) + " %";
+        case CoreStatus::NotInstalled:
+            return "не установлено";
+        case CoreStatus::AlreadyInstalled:
+            return "уже установлено";
+    }
+    return {};
+}
+
 }  // namespace Varnex::Core

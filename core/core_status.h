@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Varnex::Core {
 
@@ -29,5 +30,10 @@ enum class ErrorCode : std::int32_t {
 
 // "unknown error" for a value outside the table.
 const char* ErrorCodeText(ErrorCode code);
+
+// A package's status as the user reads it (UTF-8): "загрузка 45 %" while its installer
+// arrives, "установка…" once all of it has, then the outcome ("готово", "уже установлено",
+// "ошибка загрузки", ...). `percent` counts for InProgress only.
+std::string PackageStatusWords(CoreStatus status, int percent);
 
 }  // namespace Varnex::Core

@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "core/vendor_downloader.h"
 #include "core/direct_downloader.h"
 #include "core/download_target.h"
 #include "core/factory.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "core/vendor_downloader.h"
 
 namespace Varnex::Core {
 

@@ -66,8 +66,10 @@ bool DirectDownloader::Download(const std::string& url, const std::filesystem::p
     if (!file.IsOpen()) return true;
 
     const DWORD status = NumberHeader(request.Get(), WINHTTP_QUERY_STATUS_CODE).value_or(0);
+    const bool success = status >= 200 && status < 300;
+    // An error page is no part of the file: its arrival is no progress.
     const DWORD contentLength =
-        NumberHeader(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH).value_or(0);
+        success ? NumberHeader(request.Get(), WINHTTP_QUERY_CONTENT_LENGTH).value_or(0) : 0;
     unsigned long long total = 0;
     bool readFailed = false;
     bool writeFailed = false;
@@ -90,7 +92,6 @@ bool DirectDownloader::Download(const std::string& url, const std::filesystem::p
     }
     // An error page, a broken-off body or a file not written is no download: an installer
     // must never be taken for good when it is not whole.
-    const bool success = status >= 200 && status < 300;
     if (!success || readFailed || writeFailed || total < contentLength) return true;
     // Held from here until whoever runs it has started it; a file that cannot be held is
     // open elsewhere, perhaps to be changed.

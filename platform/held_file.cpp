@@ -56,8 +56,9 @@ std::error_code HeldFile::SignatureError() const {
     return verdict == 0 ? std::error_code() : WinApi::SystemError(verdict);
 }
 
-NewFile::NewFile(std::wstring path) : path_(std::move(path)) {
-    KernelHandle file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+NewFile::NewFile(std::wstring path, Creation creation) : path_(std::move(path)) {
+    const DWORD disposition = creation == Creation::OnlyNew ? CREATE_NEW : CREATE_ALWAYS;
+    KernelHandle file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) {
         failure_ = WinApi::LastSystemError();

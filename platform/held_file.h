@@ -42,8 +42,11 @@ private:
 // A file written anew, shared with nobody while it is written, then held.
 class NewFile {
 public:
-    // Creates or truncates the file; IsOpen() tells whether that worked.
-    explicit NewFile(std::wstring path);
+    enum class Creation { Replace, OnlyNew };
+
+    // Creates the file, replacing one that is there, or with OnlyNew failing
+    // (ERROR_FILE_EXISTS) when there is one; IsOpen() tells whether that worked.
+    explicit NewFile(std::wstring path, Creation creation = Creation::Replace);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/fingerprint.h"
 #include "platform/scoped_handle.h"
+#include "platform/shell_folder.h"
 #include "platform/text_conversion.h"
 #include "winapi/windows_api.h"
 
@@ -66,13 +67,7 @@ std::string SystemInfoCollector::NewGuid() {
 
 std::string SystemInfoCollector::Fingerprint() { return MachineFingerprint(); }
 
-std::wstring SystemInfoCollector::AppDataPath() {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) {
-        return {};
-    }
-    return path;
-}
+std::wstring SystemInfoCollector::AppDataPath() { return ShellFolder(CSIDL_APPDATA); }
 
 std::string SystemInfoCollector::OsName() {
     if (WindowsAtLeast(10, 0)) return "Windows 10/11";

@@ -64,7 +64,21 @@ void GiveWay(Core::AppContext& context) {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+int& Application::ChooseHighDpiScaling(int& argc) {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#ifdef Q_OS_WIN
+    // Windows scales by the user's choice, 125, 150, 175 %...: taken as it is. Rounded,
+    // 150 % would draw the window at 200 %, too large for the screens that run at 150 %.
+    // (Elsewhere the screens are the tests' and the demo's, whose densities, such as 100
+    // dots an inch, Qt's rounding keeps at 100 %.)
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#endif
+    return argc;
+}
+
+Application::Application(int& argc, char** argv) : QApplication(ChooseHighDpiScaling(argc), argv) {
     Core::AppContext::Instance().worker()->Start();
 }
 

@@ -17,7 +17,10 @@ class Application : public QApplication {
     Q_OBJECT
 
 public:
-    // Starts the worker; an exception from it leaves the constructor.
+    // Chooses Qt's high-DPI scaling before the QApplication part exists, as Qt requires,
+    // so that every program that starts the wizard this way (the program, the screenshot
+    // tool, the start-up probe) scales alike; then starts the worker. An exception from it
+    // leaves the constructor.
     Application(int& argc, char** argv);
     // Stops the worker (a running job finishes, queued ones are dropped), then deletes
     // the window.
@@ -31,6 +34,10 @@ public:
     bool AnotherWizardRuns() const { return wizardMutex_ && wizardMutex_->AlreadyExisted(); }
 
 private:
+    // Laptops run Windows at 125 to 200 %: the window, its texts and its pictures are
+    // scaled by the screen's factor. Returns `argc`.
+    static int& ChooseHighDpiScaling(int& argc);
+
     // Held for the whole run: two wizards would share the downloads, the installers and
     // the log.
     std::unique_ptr<Platform::SessionMutex> wizardMutex_;

@@ -1,6 +1,8 @@
 #include "qdependent/core_connector.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/app_context.h"
@@ -9,7 +11,10 @@
 #include "core/text.h"
 #include "core/web_browser.h"
 #include "core/worker.h"
+#include "platform/shell_folder.h"
+#include "platform/text_conversion.h"
 #include "qdependent/json.h"
+#include "qdependent/support_report_saver.h"
 
 namespace Varnex::QDependent {
 
@@ -21,12 +26,44 @@ void CoreConnector::Post(Work work) {
     });
 }
 
-void CoreConnector::PostResult(bool (Core::Configuration::*operation)() const,
-                               void (CoreConnector::*signal)(bool)) {
-    Post([operation, signal](CoreConnector& self, const Configuration& configuration) {
-        const bool result = configuration && ((*configuration).*operation)();
+void CoreConnector::PostResult(Operation operation, void (CoreConnector::*signal)(bool)) {
+    Post([operation = std::move(operation), signal](CoreConnector& self,
+                                                    const Configuration& configuration) {
+        const bool result = configuration && operation(self, *configuration);
         emit(self.*signal)(result);
     });
+}
+
+void CoreConnector::PostGroup(GroupOperation operation, Walk walk,
+                              void (CoreConnector::*signal)(bool)) {
+    PostResult(
+        [operation, walk](CoreConnector& self, const Core::Configuration& configuration) {
+            return (configuration.*operation)(self.PackageReport(walk));
+        },
+        signal);
+}
+
+Core::StatusReport CoreConnector::PackageReport(Walk walk) {
+    struct Report {
+        std::string name;
+        Core::CoreStatus status;
+        int percent;
+    };
+    return [this, walk, previous = std::optional<Report>()](
+               const std::string& name, Core::CoreStatus status, int percent) mutable {
+        if (walk == Walk::Check) {
+            journal_.RecordCheck(name, status);
+        } else {
+            journal_.Record(name, status, percent);
+        }
+        // A download reports as often as data comes; the screens need only the changes.
+        if (previous && previous->name == name && previous->status == status &&
+            previous->percent == percent) {
+            return;
+        }
+        previous = Report{name, status, percent};
+        emit PkgStatusUpdated(QString::fromStdString(name), status, percent);
+    };
 }
 
 std::shared_ptr<Core::Configuration> CoreConnector::GetConfiguration() const {
@@ -53,23 +90,28 @@ void CoreConnector::DownloadCfg() {
 }
 
 void CoreConnector::CheckCryptoPro() {
-    PostResult(&Core::Configuration::CheckCryptoPro, &CoreConnector::CryptoProChecked);
+    PostGroup(&Core::Configuration::CheckCryptoPro, Walk::Check, &CoreConnector::CryptoProChecked);
 }
 
 void CoreConnector::CheckBCO() {
-    PostResult(&Core::Configuration::CheckBCO, &CoreConnector::BCOChecked);
+    PostGroup(&Core::Configuration::CheckBCO, Walk::Check, &CoreConnector::BCOChecked);
 }
 
 void CoreConnector::ConfigureCryptoPro() {
-    PostResult(&Core::Configuration::InstallCryptoPro, &CoreConnector::CryptoProConfigured);
+    PostGroup(&Core::Configuration::InstallCryptoPro, Walk::Configure,
+              &CoreConnector::CryptoProConfigured);
 }
 
 void CoreConnector::ConfigureBCO() {
-    PostResult(&Core::Configuration::InstallBCO, &CoreConnector::BCOConfigured);
+    PostGroup(&Core::Configuration::InstallBCO, Walk::Configure, &CoreConnector::BCOConfigured);
 }
 
 void CoreConnector::InstallRootCerts() {
-    PostResult(&Core::Configuration::InstallRootCerts, &CoreConnector::RootCertsInstalled);
+    PostResult(
+        [](CoreConnector&, const Core::Configuration& configuration) {
+            return configuration.InstallRootCerts();
+        },
+        &CoreConnector::RootCertsInstalled);
 }
 
 void CoreConnector::ConfigManually() {
@@ -110,6 +152,28 @@ void CoreConnector::InstallExtensions() {
 void CoreConnector::OpenBrowserDownloadUrl() {
     Post([](CoreConnector&, const Configuration& configuration) {
         if (configuration) configuration->OpenWebBrowserDownloadUrl();
+    });
+}
+
+void CoreConnector::SaveSupportReport() {
+    Post([](CoreConnector& self, const Configuration& configuration) {
+        const std::filesystem::path saved =
+            QDependent::SaveSupportReport(configuration.get(), self.journal_);
+        emit self.SupportReportSaved(QString::fromStdString(saved.u8string()));
+    });
+}
+
+void CoreConnector::OpenFolderOf(const QString& file) {
+    Post([file = file.toStdString()](CoreConnector& self, const Configuration&) {
+        const std::filesystem::path folder = Core::Utf8Path(file).parent_path();
+        const bool shown = Platform::ShowFolder(Platform::WideFromPath(folder));
+        if (!shown) {
+            Core::Log::Write("Varnex::QDependent::CoreConnector::OpenFolderOf: " +
+                                 Core::Quoted(Core::LogSafe(Core::PathText(folder))) +
+                                 ": cannot be shown",
+                             Core::Log::LogLevel::Warn);
+        }
+        emit self.FolderOpened(shown);
     });
 }
 

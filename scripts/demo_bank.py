@@ -489,7 +489,10 @@ class Server:
         return f"{self.https_origin}/files/{self.name}/{file}"
 
     def vendor(self, file):
-        return f"{self.https_origin}/vendor/download?file={self.name}/{file}"
+        # In pieces, with pauses between them, as a distribution of tens of megabytes comes
+        # over the Internet: the wizard shows the download's percentage as it goes.
+        return (f"{self.https_origin}/vendor/download?file={self.name}/{file}"
+                "&chunks=800,800,800&pause=500")
 
 
 def read(state, name):

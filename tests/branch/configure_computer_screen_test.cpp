@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -644,6 +645,71 @@ TEST_F(ConfigureComputerScreenTest, RestartRunsTheSameChoiceAgain) {
     EXPECT_THAT(ShownRows(screen), ElementsAre(CryptoProReady));
     EXPECT_EQ(Description(screen), SuccessText);
     EXPECT_THAT(ShownButtons(screen), IsEmpty());
+}
+
+// While a group is at work the line under its row follows its package: the download's
+// percentages from the local server, the installation once all has come, the outcome; the
+// line goes when the group's result is shown. A failed download shows its outcome.
+TEST_F(ConfigureComputerScreenTest, PackageReportsReachTheLineUnderTheGroupsRowInOrder) {
+    struct Case {
+        const char* what;
+        std::string installer;
+        std::vector<std::string> outcomes;  // the lines after the download's
+    };
+    const Case cases[] = {
+        // The installer carries no signature: it is refused.
+        {"a download, then an installer refused",
+         TestServer::Get().Url("/bytes/30000?chunks=10000,10000"),
+         {"Varnex Configure Cades: установка…", "Varnex Configure Cades: ошибка установки"}},
+        {"a failed download", Missing(), {"Varnex Configure Cades: ошибка загрузки"}},
+    };
+    const Programs programs;
+    programs.Install("Trust");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadConfiguration(Package("CryptoProCadesPlugin", "Cades", false, c.installer) + "," +
+                          Package("TrustPlugin", "Trust"));
+        ConfigureComputerScreen screen;
+        Attach(screen);
+        // Each line as it changes, seen right after the screen has had a report.
+        std::vector<std::string> cryptoProLines;
+        std::vector<std::string> bcoLines;
+        const StatusesWidget& statuses = Find<StatusesWidget>(screen, "statusesWidget");
+        const auto follow = [&statuses](std::vector<std::string>& lines, const char* row) {
+            const std::string line = BranchTests::DetailUnder(statuses, row);
+            if (lines.empty() || lines.back() != line) lines.push_back(line);
+        };
+        QObject::connect(connector_.get(), &CoreConnector::PkgStatusUpdated, &screen, [&] {
+            follow(cryptoProLines, "КриптоПро");
+            follow(bcoLines, "Инфотекс Интернет Траст");
+        });
+        screen.OnStartConfigButtonClicked();
+        ASSERT_TRUE(WaitUntilConfigured());
+
+        std::vector<int> percentages;
+        std::size_t index = 0;
+        const std::string downloading = "Varnex Configure Cades: загрузка ";
+        for (; index < cryptoProLines.size() && cryptoProLines[index].rfind(downloading, 0) == 0;
+             ++index) {
+            percentages.push_back(std::stoi(cryptoProLines[index].substr(downloading.size())));
+        }
+        if (c.outcomes.size() > 1) {
+            EXPECT_GE(percentages.size(), 2u) << testing::PrintToString(cryptoProLines);
+            EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()))
+                << testing::PrintToString(percentages);
+        } else {
+            EXPECT_THAT(percentages, IsEmpty());
+        }
+        EXPECT_THAT(std::vector<std::string>(cryptoProLines.begin() + static_cast<long>(index),
+                                             cryptoProLines.end()),
+                    ElementsAreArray(c.outcomes));
+        // The Infotecs group's report goes under its own row.
+        EXPECT_THAT(bcoLines, ElementsAre("", "Varnex Configure Trust: уже установлено"));
+        // Both results shown: no line is left.
+        EXPECT_EQ(BranchTests::DetailUnder(statuses, "КриптоПро"), "");
+        EXPECT_EQ(BranchTests::DetailUnder(statuses, "Инфотекс Интернет Траст"), "");
+        EXPECT_THAT(ShownRows(screen), ElementsAre(CryptoProNotReady, BcoReady));
+    }
 }
 
 TEST_F(ConfigureComputerScreenTest, ManualConfigurationOpensTheConfigurationsPage) {

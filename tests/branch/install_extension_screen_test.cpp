@@ -60,6 +60,12 @@ bool Hidden(const QWidget& screen, const char* name) {
     return Find<QWidget>(screen, name).isHidden();
 }
 
+// Whether the screen offers the report for support, which joins it with the first failure.
+bool ReportOffered(const QWidget& screen) {
+    const auto* link = screen.findChild<QWidget*>("supportReportLink");
+    return link && !link->isHidden();
+}
+
 // Which of the browser icons a label shows, as the screen scales them.
 std::string IconName(const QLabel& label) {
     const QImage shown = label.pixmap(Qt::ReturnByValue).toImage();
@@ -196,6 +202,7 @@ TEST_F(InstallExtensionScreenTest, MissingBrowserUntilAReCheckFindsOne) {
         EXPECT_TRUE(Hidden(screen, "installExtensionsButton"));
         EXPECT_TRUE(Hidden(screen, "warningBrowserPopupFrame"));
         EXPECT_THAT(reCheckHidden, ElementsAre(false));
+        EXPECT_TRUE(ReportOffered(screen));
         // The browser that is there opens the download page.
         EXPECT_EQ(ChosenKind(), Kind::MicrosoftEdge);
         Find<QPushButton>(screen, "browserInstallButton").click();
@@ -222,6 +229,9 @@ TEST_F(InstallExtensionScreenTest, MissingBrowserUntilAReCheckFindsOne) {
         EXPECT_TRUE(Hidden(screen, "browserInstallButton"));
         EXPECT_FALSE(Hidden(screen, "installExtensionsButton"));
         EXPECT_TRUE(Find<QPushButton>(screen, "installExtensionsButton").isEnabled());
+        // No main browser is prescribed: the user may change it again.
+        EXPECT_FALSE(Hidden(screen, "browserChangeButton"));
+        EXPECT_FALSE(ReportOffered(screen));
     }
 }
 
@@ -311,6 +321,7 @@ TEST_F(InstallExtensionScreenTest, SettlesOnTheMainBrowserElseYandexElseChrome) 
         EXPECT_EQ(reCheckHidden, c.reCheckHidden);
         EXPECT_TRUE(Hidden(screen, "browserCheckedFailedFrame"));
         EXPECT_TRUE(Hidden(screen, "browserUpdateButton"));
+        EXPECT_EQ(ReportOffered(screen), std::string(c.icon) == "warning");
         FinishJobs();  // the check still reads the machine's browsers
     }
 }
@@ -356,6 +367,7 @@ TEST_F(InstallExtensionScreenTest, AnOutdatedBrowserOffersItsUpdate) {
         EXPECT_EQ(!Hidden(screen, "installExtensionsButton"), c.extensionsOffered);
         EXPECT_EQ(Find<QPushButton>(screen, "installExtensionsButton").isEnabled(),
                   c.extensionsOffered);
+        EXPECT_TRUE(ReportOffered(screen));
         EXPECT_THAT(browser->opened, IsEmpty());
         Find<QPushButton>(screen, "browserUpdateButton").click();
         EXPECT_THAT(browser->opened, ElementsAre(c.opened));
@@ -384,6 +396,10 @@ TEST_F(InstallExtensionScreenTest, InstallingOpensTheExtensionPageAndEndsAfterTh
     EXPECT_EQ(loader.movie()->fileName(), ":/branch/gifs/loader.gif");
     EXPECT_EQ(loader.movie()->scaledSize(), QSize(24, 24));
     EXPECT_EQ(loader.movie()->state(), QMovie::Running);
+    EXPECT_EQ(waits(), 1);
+    // Disabled while it waits: a second press opens nothing more.
+    EXPECT_FALSE(install.isEnabled());
+    QTest::mouseClick(&install, Qt::LeftButton);
     EXPECT_EQ(waits(), 1);
     FinishJobs();
     EXPECT_THAT(browser->opened, ElementsAre("https://bank.example/extension?p=cryptoPro"));

@@ -445,7 +445,7 @@ protected:
     }
 
     // Each screen the tool reported, by its label, after checking its picture; the run's
-    // log, the last line, must be a file of the machine's.
+    // log, the last line, and each report saved must be files of the machine's.
     std::vector<std::string> Walk(const std::string& configUrl) {
         QProcess tool;
         tool.setProcessEnvironment(Environment(configUrl));
@@ -458,10 +458,12 @@ protected:
         for (const QString& line : QString(tool.readAllStandardOutput()).split('\n')) {
             const int colon = line.indexOf(": ");
             if (colon < 0) continue;
-            if (line.startsWith("log: ")) {
-                const std::string log = line.mid(colon + 2).toStdString();
-                EXPECT_EQ(log.rfind(machine_.Utf8(), 0), 0u) << log;
-                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(log))) << log;
+            if (line.startsWith("log: ") || line.startsWith("report: ")) {
+                const std::string file = line.mid(colon + 2).toStdString();
+                EXPECT_EQ(file.rfind(machine_.Utf8(), 0), 0u) << file;
+                EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(file)))
+                    << file;
+                if (line.startsWith("report: ")) reports.push_back(file);
                 continue;
             }
             labels.push_back(line.left(colon).toStdString());
@@ -473,14 +475,19 @@ protected:
         return labels;
     }
 
+    std::vector<std::string> reports;
+
 private:
     const TestSupport::TempFolder machine_;
     const TestSupport::TempFolder pictures_;
 };
 
-TEST_F(WizardWalk, WithoutTheBankItEndsAtTheCheck) {
+// The check's failure offers the report for support, which goes to the user's desktop.
+TEST_F(WizardWalk, WithoutTheBankItEndsAtTheCheckAndItsReport) {
     EXPECT_THAT(Walk(TestServer::Get().Url("/files/no-such-config.json")),
-                testing::ElementsAre("welcome", "check NoConnection"));
+                testing::ElementsAre("welcome", "check NoConnection", "check-report"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports[0], HasSubstr("/Desktop/Отчёт Мелвар "));
 }
 
 TEST_F(WizardWalk, WithProgramsMissingItGoesAllTheWayToTheFinalScreen) {

@@ -1,5 +1,6 @@
 // What status rows show, read through their layouts as a user sees them: a row's icon
-// label comes first, its text label second; a list's rows come in the order shown.
+// label comes first, its text label second; a list's rows come in the order shown, each
+// with the detail line under it when it has one.
 #pragma once
 
 #include <QLabel>
@@ -56,14 +57,38 @@ inline RowView View(const Branch::StatusWidget& row) {
     return {text.text().toStdString(), text.isEnabled(), IconOf(LabelAt(row, 0))};
 }
 
+// A row's detail line.
+inline const QLabel* DetailLine(const QWidget* item) {
+    const auto* line = qobject_cast<const QLabel*>(item);
+    return line && line->objectName() == "statusDetailLabel" ? line : nullptr;
+}
+
 inline std::vector<const Branch::StatusWidget*> Rows(const Branch::StatusesWidget& list) {
     std::vector<const Branch::StatusWidget*> rows;
     for (int i = 0; list.layout() && i < list.layout()->count(); ++i) {
-        const auto* row = qobject_cast<Branch::StatusWidget*>(list.layout()->itemAt(i)->widget());
-        if (!row) throw std::runtime_error("a status list item that is no row");
-        rows.push_back(row);
+        const QWidget* item = list.layout()->itemAt(i)->widget();
+        const auto* row = qobject_cast<const Branch::StatusWidget*>(item);
+        if (!row && (rows.empty() || !DetailLine(item))) {
+            throw std::runtime_error("a status list item that is neither a row nor its line");
+        }
+        if (row) rows.push_back(row);
     }
     return rows;
+}
+
+// The detail line under the row whose text ends with `name`; empty when it has none.
+inline std::string DetailUnder(const Branch::StatusesWidget& list, const std::string& name) {
+    const QLayout* layout = list.layout();
+    for (int i = 0; layout && i + 1 < layout->count(); ++i) {
+        const auto* row = qobject_cast<const Branch::StatusWidget*>(layout->itemAt(i)->widget());
+        if (!row) continue;
+        const std::string text = LabelAt(*row, 1).text().toStdString();
+        if (text.size() < name.size() || text.compare(text.size() - name.size(), name.size(), name))
+            continue;
+        const QLabel* line = DetailLine(layout->itemAt(i + 1)->widget());
+        return line ? line->text().toStdString() : "";
+    }
+    return "";
 }
 
 inline std::vector<std::string> RowTexts(const Branch::StatusesWidget& list) {

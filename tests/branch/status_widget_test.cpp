@@ -9,6 +9,7 @@
 #include <string>
 
 #include "branch/statuses_widget.h"
+#include "tests/branch/form_reading.h"
 #include "tests/branch/status_rows.h"
 
 namespace Varnex::Branch {
@@ -137,6 +138,42 @@ TEST(StatusesWidgetTest, OperationsReachOnlyTheNamedRow) {
     EXPECT_TRUE(rows[1]->isHidden());
     list.HideStatus("КриптоПро", false);
     EXPECT_FALSE(rows[1]->isHidden());
+}
+
+// A detail line sits under its own row while there is text for it, in the grey of the
+// small texts, past the row's icon.
+TEST(StatusesWidgetTest, ADetailLineComesUnderItsRowAndGoesWithAnEmptyText) {
+    StatusesWidget list;
+    list.AddStatus("КриптоПро");
+    list.AddStatus("Инфотекс Интернет Траст");
+    list.SetStatusDetail("КриптоПро", "КриптоПро CSP: загрузка 45 %");
+    const auto items = [&list] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list.layout()->count(); ++i) {
+            const auto* label = qobject_cast<QLabel*>(list.layout()->itemAt(i)->widget());
+            texts.push_back(label ? label->text().toStdString() : "row");
+        }
+        return texts;
+    };
+    EXPECT_THAT(items(), ElementsAre("row", "КриптоПро CSP: загрузка 45 %", "row"));
+    const auto* line = qobject_cast<QLabel*>(list.layout()->itemAt(1)->widget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->indent(), 28);
+    EXPECT_THAT(
+        BranchTests::Declarations(line->styleSheet()),
+        ElementsAre("font-size: 13px", "font-weight: 400", "line-height: 16px", "color: #7A7E89"));
+
+    list.SetStatusDetail("КриптоПро", "КриптоПро CSP: установка…");
+    list.SetStatusDetail("Инфотекс Интернет Траст", "Трастед Плагин: готово");
+    EXPECT_THAT(items(),
+                ElementsAre("row", "КриптоПро CSP: установка…", "row", "Трастед Плагин: готово"));
+    EXPECT_EQ(BranchTests::DetailUnder(list, "Инфотекс Интернет Траст"), "Трастед Плагин: готово");
+
+    list.SetStatusDetail("КриптоПро", "");
+    list.SetStatusDetail("Рутокен", "Драйверы: готово");
+    EXPECT_THAT(items(), ElementsAre("row", "row", "Трастед Плагин: готово"));
+    EXPECT_THAT(RowTexts(list), ElementsAre("Готовность к работе с КриптоПро",
+                                            "Готовность к работе с Инфотекс Интернет Траст"));
 }
 
 TEST(StatusesWidgetTest, ANameWithoutARowChangesNothing) {

@@ -284,6 +284,33 @@ TEST(ConfigurationGroupsTest, EachGroupOperationWalksItsOwnGroup) {
                             "TRACE InstallingAndConfiguringPackages: BCO: successful"));
 }
 
+// Each group operation hands its report on to the walk over its own group.
+TEST(ConfigurationGroupsTest, EachGroupOperationReportsItsOwnPackages) {
+    auto csp = std::make_shared<TestSupport::PackageDouble>();
+    csp->SetGuiName("CSP");
+    csp->detection = CoreStatus::Ok;
+    csp->configuring = CoreStatus::Ok;
+    auto trust = std::make_shared<TestSupport::PackageDouble>();
+    trust->SetGuiName("Trust");
+    trust->progressSteps = {40, 100};
+    Configuration configuration;
+    configuration.SetCryptoProPackages({csp});
+    configuration.SetBcoPackages({trust});
+    std::vector<std::string> reports;
+    const StatusReport report = [&reports](const std::string& name, CoreStatus status,
+                                           int percent) {
+        reports.push_back(name + " " + std::to_string(static_cast<int>(status)) + " " +
+                          std::to_string(percent));
+    };
+
+    configuration.CheckCryptoPro(report);
+    configuration.CheckBCO(report);
+    configuration.InstallCryptoPro(report);
+    configuration.InstallBCO(report);
+    EXPECT_THAT(reports, ElementsAre("CSP 0 0", "Trust 5 0", "CSP 6 0", "Trust 4 40", "Trust 4 100",
+                                     "Trust 2 0"));
+}
+
 class InstallRootCertsTest : public TestSupport::DownloadTest {
 protected:
     // The lines of the operation itself, leaving out those of the downloads and stores.

@@ -118,7 +118,7 @@ class DemoWalk(unittest.TestCase):
     def test_first_walk_configures_everything_and_reaches_the_final_screen(self):
         self.assertEqual(labels(self.first),
                          ["welcome", "check ProgramsMissing", "configure", "software-list",
-                          "configuring", "registration-form", "configured Succeeded",
+                          "registration-form", "configuring", "configured Succeeded",
                           "extension", "installing", "final"])
 
     def test_second_walk_finds_everything_present(self):

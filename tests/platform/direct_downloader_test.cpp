@@ -121,6 +121,11 @@ TEST_F(DirectDownloaderTest, ErrorStatusesAndBrokenBodiesAreFailures) {
     for (const auto& c : cases) {
         EXPECT_TRUE(Download(c.url)) << c.name;
     }
+    // An error page is no part of the file, so its arrival reports no progress.
+    for (const char* status : {"404", "500"}) {
+        EXPECT_TRUE(Download(Url(std::string("/bytes/100?status=") + status)));
+        EXPECT_THAT(progress_, IsEmpty()) << status;
+    }
 }
 
 TEST_F(DirectDownloaderTest, NothingIsWrittenWhereNothingCanBe) {

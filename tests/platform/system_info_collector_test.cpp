@@ -10,6 +10,7 @@
 
 #include "core/factory.h"
 #include "core/text.h"
+#include "platform/shell_folder.h"
 #include "platform/text_conversion.h"
 #include "tests/support/fresh_machine.h"
 
@@ -78,6 +79,13 @@ TEST(AppDataPath, IsAnExistingFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
 }
 
+TEST(DesktopFolder, IsAnExistingFolderOtherThanTheApplicationData) {
+    const std::wstring path = Platform::DesktopFolder();
+    ASSERT_NE(path, L"");
+    EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
+    EXPECT_NE(path, SystemInfoCollector().AppDataPath());
+}
+
 #ifndef _WIN32
 constexpr const char* CurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
@@ -118,11 +126,12 @@ TEST(UserName, CyrillicWithASpace) {
     SystemInfoCollector collector;
     EXPECT_EQ(collector.UserName(), name);
 
-    // The roaming folder is the user's own, under a name with Cyrillic letters and a space.
-    const std::wstring path = collector.AppDataPath();
-    EXPECT_EQ(Platform::PathFromWide(path),
-              machine.DriveC() / "users" / std::filesystem::u8path(name) / "AppData" / "Roaming");
-    EXPECT_TRUE(std::filesystem::is_directory(Platform::PathFromWide(path)));
+    // The roaming folder and the desktop are the user's own, under a name with Cyrillic
+    // letters and a space.
+    const std::filesystem::path user = machine.DriveC() / "users" / std::filesystem::u8path(name);
+    EXPECT_EQ(Platform::PathFromWide(collector.AppDataPath()), user / "AppData" / "Roaming");
+    EXPECT_EQ(Platform::PathFromWide(Platform::DesktopFolder()), user / "Desktop");
+    EXPECT_TRUE(std::filesystem::is_directory(user / "Desktop"));
 }
 
 // The name is the user's folder name: a domain-qualified one cannot be that.
@@ -132,6 +141,7 @@ TEST(UserName, WithABackslashIsUnavailable) {
     SystemInfoCollector collector;
     EXPECT_EQ(collector.UserName(), "Unavailable");
     EXPECT_EQ(collector.AppDataPath(), L"");
+    EXPECT_EQ(Platform::DesktopFolder(), L"");
 }
 
 TEST(IsElevated, WhenRunningAsRoot) {

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -221,6 +222,47 @@ TEST_F(CoreConnectorTest, ManualConfigurationPageOfAHostAloneIsOpenedOverHttps) 
     Core::AppContext::Instance().SetChosenBrowser(saved);
     EXPECT_THAT(browser->opened,
                 ElementsAre("https://bank.test/manual", "https://bank.test/manual?x=1"));
+}
+
+// The group walks report each package as it goes, the download's percentages on the way,
+// each change once, all before the group's result.
+TEST_F(CoreConnectorTest, GroupWalksReportEachPackageInOrder) {
+    Record(&CoreConnector::PkgStatusUpdated,
+           [](const QString& name, MetaTypes::CoreStatus status, int percent) {
+               return "PkgStatusUpdated " + name.toStdString() + " " +
+                      std::to_string(static_cast<int>(status)) + " " + std::to_string(percent);
+           });
+    Record(&CoreConnector::BCOConfigured,
+           [](bool result) { return "BCOConfigured " + std::to_string(result); });
+    Point(Serve("walks.json", R"({"installationPackages": [{"packageTag": "TrustPlugin",)"
+                              R"( "displayName": "Varnex Walk Report", "mandatoryDelivery": true,)"
+                              R"( "installerName": "walk-report.exe", "directUrl": ")" +
+                                  server_.Url("/bytes/30000?chunks=10000,10000") + R"("}]})"));
+    connector_->DownloadCfg();
+    connector_->CheckBCO();
+    connector_->ConfigureBCO();
+    Settle();
+
+    ASSERT_GE(signals_.size(), 6u);
+    EXPECT_THAT(
+        std::vector<std::string>(signals_.begin(), signals_.begin() + 3),
+        ElementsAre("CfgDownloaded", "PkgStatusUpdated Varnex Walk Report 5 0", "BCOChecked 0"));
+    // Then the download's percentages, rising, each once; the installer, which carries no
+    // signature, is refused.
+    std::vector<int> percentages;
+    std::size_t index = 3;
+    const std::string downloading = "PkgStatusUpdated Varnex Walk Report 4 ";
+    for (; index < signals_.size() && signals_[index].rfind(downloading, 0) == 0; ++index) {
+        percentages.push_back(std::stoi(signals_[index].substr(downloading.size())));
+    }
+    EXPECT_GE(percentages.size(), 3u) << testing::PrintToString(signals_);
+    EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()) &&
+                std::adjacent_find(percentages.begin(), percentages.end()) == percentages.end())
+        << testing::PrintToString(percentages);
+    EXPECT_EQ(percentages.empty() ? -1 : percentages.back(), 100);
+    EXPECT_THAT(
+        std::vector<std::string>(signals_.begin() + static_cast<long>(index), signals_.end()),
+        ElementsAre("PkgStatusUpdated Varnex Walk Report 2 0", "BCOConfigured 0"));
 }
 
 TEST_F(CoreConnectorTest, ReleasedConnectorsQueuedJobsSendNothing) {

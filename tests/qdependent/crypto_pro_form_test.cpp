@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -317,6 +319,39 @@ TEST(CryptoProFormLookTest, TabGoesThroughTheFieldsThenConsentThenTheButton) {
     }
     EXPECT_THAT(order, ElementsAre("fullNameLineEdit", "emailLineEdit", "companyLineEdit",
                                    "licenseCheckBox", "continueButton", "fullNameLineEdit"));
+}
+
+// Each control is read by its name, as its label shows it, and marked while it has the
+// focus; Enter presses the button.
+TEST(CryptoProFormLookTest, ControlsAreNamedAndMarkedWithTheFocus) {
+    ShownForm subject;
+    FillValid(subject, {"Иванов", "ООО", "a@b"});
+    QApplication::setActiveWindow(&subject.form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&subject.form));
+    const struct {
+        QWidget* control;
+        const char* name;
+    } cases[] = {
+        {&subject.FullName(), "Фамилия Имя Отчество"},
+        {&subject.Email(), "Email"},
+        {&subject.Company(), "Организация"},
+        {&subject.Consent(),
+         "Согласен на обработку персональных данных и лицензионным соглашением ООО «КРИПТО-ПРО»"},
+        {&subject.Continue(), "Продолжить"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(c.control)->text(QAccessible::Name).toStdString(),
+            c.name);
+        c.control->setFocus(Qt::TabFocusReason);
+        const QImage focused = c.control->grab().toImage();
+        c.control->clearFocus();
+        EXPECT_NE(focused, c.control->grab().toImage()) << "no mark of the focus";
+    }
+    subject.Continue().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&subject.Continue(), Qt::Key_Return);
+    EXPECT_THAT(subject.delivered, ElementsAre(User{"Иванов", "ООО", "a@b"}));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace Varnex::WinApiTests {
@@ -287,20 +289,30 @@ TEST(Module, PathIsCutToTheBuffer) {
     EXPECT_EQ(cut[4], L'\0');
 }
 
-TEST(ShellFolder, RoamingApplicationData) {
-    wchar_t path[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+TEST(ShellFolder, RoamingApplicationDataAndDesktop) {
+    const struct {
+        int kind;
+        const wchar_t* folder;  // under the user's folder
+    } cases[] = {{CSIDL_APPDATA, L"AppData/Roaming"}, {CSIDL_DESKTOPDIRECTORY, L"Desktop"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        wchar_t path[MAX_PATH] = {};
+        ASSERT_EQ(SHGetFolderPathW(nullptr, c.kind, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
 #ifndef _WIN32
-    wchar_t user[UNLEN + 1];
-    DWORD size = UNLEN + 1;
-    ASSERT_TRUE(GetUserNameW(user, &size));
-    const std::filesystem::path expected = std::filesystem::path(std::getenv("VARNEX_MACHINE")) /
-                                           "drive_c" / "users" / user / "AppData" / "Roaming";
-    EXPECT_EQ(std::wstring(path), expected.wstring());
-    EXPECT_TRUE(std::filesystem::is_directory(expected));
+        wchar_t user[UNLEN + 1];
+        DWORD size = UNLEN + 1;
+        ASSERT_TRUE(GetUserNameW(user, &size));
+        const std::filesystem::path expected =
+            std::filesystem::path(std::getenv("VARNEX_MACHINE")) / "drive_c" / "users" / user /
+            std::filesystem::path(c.folder);
+        EXPECT_EQ(std::wstring(path), expected.wstring());
+        EXPECT_TRUE(std::filesystem::is_directory(expected));
 #else
-    EXPECT_NE(std::wstring(path), L"");
+        const DWORD attributes = GetFileAttributesW(path);
+        EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 #endif
+    }
 }
 
 TEST(Shell, ExecuteStartsAProgram) {
@@ -387,6 +399,41 @@ TEST_F(SimulatedUserName, ThatCannotBeAFolderNameIsRefused) {
         EXPECT_NE(said.find("\"" + name + "\""), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+}
+
+// The machine has no desktop to show a folder on: Explorer's opening is recorded.
+TEST(Shell, OpeningAFolderShowsItInExplorer) {
+    const std::filesystem::path log =
+        std::filesystem::path(std::getenv("VARNEX_MACHINE")) / "explorer.log";
+    std::filesystem::remove(log);
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("VARNEX_MACHINE")) / "drive_c" / "Папка отчётов";
+    std::filesystem::create_directories(folder);
+    const std::wstring path = L"C:\\Папка отчётов";
+    const struct {
+        const wchar_t* verb;
+        const wchar_t* file;
+        INT_PTR result;  // 42: any success
+    } cases[] = {
+        {L"open", path.c_str(), 42},
+        {nullptr, path.c_str(), 42},
+        {L"explore", path.c_str(), 42},
+        {L"explore", L"C:\\varnex-no-such-folder", SE_ERR_FNF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verb ? c.verb : L"(none)");
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, c.verb, c.file, nullptr, nullptr, SW_SHOWNORMAL));
+        if (c.result == 42) {
+            EXPECT_GT(result, 32);
+        } else {
+            EXPECT_EQ(result, c.result);
+        }
+    }
+    std::ifstream in(log, std::ios::binary);
+    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "C:\\Папка отчётов\n";
+    EXPECT_EQ(shown, line + line + line);
 }
 
 TEST_F(SimulatedUserName, CyrillicWithASpaceIsItsFolder) {

@@ -6,11 +6,15 @@
 //
 // The road: welcome, the computer check; after missing programs the configure screen,
 // the software list and back, configuring everything (the registration form, when it
-// comes, is filled in with a demo record); the extension screen, the browser selection
-// and back when the browser may be changed, installing the extension, the final screen.
+// comes, is filled in with a demo record; the screen is pictured at the first line of a
+// package's progress); the extension screen, the browser selection and back when the browser
+// may be changed, installing the extension, the final screen. A screen that shows a
+// failure has its report for support saved, and is pictured once more with the report's
+// path ("<screen>-report").
 // It prints one line per screen ("<screen>: <file>", the check and the configuring with
-// their result), then "log: <file>", the run's log, and exits 0 when the road ended where the
-// wizard's state sent it, or 1 with the reason on standard error when a screen did not behave.
+// their result), "report: <file>" for each report saved, then "log: <file>", the run's log,
+// and exits 0 when the road ended where the wizard's state sent it, or 1 with the reason
+// on standard error when a screen did not behave.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -81,7 +85,10 @@ public:
             Save("welcome", "welcome");
             Click(Find<QPushButton>(window_, "startButton"));
             const CheckPCScreen::Status result = Check();
-            if (result == CheckPCScreen::NoConnection) return 0;
+            if (result == CheckPCScreen::NoConnection) {
+                SaveReport("check");
+                return 0;
+            }
             if (result == CheckPCScreen::ProgramsMissing) {
                 ClickContinue();
                 if (!Configure()) return 0;
@@ -167,16 +174,48 @@ private:
         std::optional<bool> configured;
         QObject::connect(screen, &ConfigureComputerScreen::Configured,
                          [&configured](bool ok) { configured = ok; });
-        Settle(500);
-        Save("configuring", "configuring");
+        // Pictured at the first line of a package's progress: each stays at least until its
+        // group's result is shown, which the polling here cannot miss.
+        bool configuringSaved = false;
         if (!WaitFor([&] {
                 AnswerRegistrationForm();
+                if (!configuringSaved && (ShowsProgress(screen) || configured.has_value())) {
+                    configuringSaved = true;
+                    Save("configuring", "configuring");
+                }
                 return configured.has_value();
             })) {
             Abort("configuring gave no result");
         }
         Save("configured", QString("configured ") + (*configured ? "Succeeded" : "Failed"));
+        if (!*configured) SaveReport("configured");
         return *configured;
+    }
+
+    // Whether a line under a group's row tells of a package at work.
+    static bool ShowsProgress(QWidget* screen) {
+        for (QLabel* line : screen->findChildren<QLabel*>("statusDetailLabel")) {
+            if (line->isVisible()) return true;
+        }
+        return false;
+    }
+
+    // On a screen that offers the report for support: saves it, as the user would, and
+    // pictures the screen with the report's path.
+    void SaveReport(const char* screenName) {
+        QWidget* screen = nullptr;
+        for (QWidget* link : window_->findChildren<QWidget*>("supportReportLink")) {
+            if (link->isVisible()) screen = link;
+        }
+        if (!screen) return;
+        auto* result = Find<QLabel>(screen, "reportResultLabel");
+        Click(Find<QPushButton>(screen, "saveReportButton"));
+        if (!WaitFor([&] { return result->isVisible(); })) Abort("the report was not saved");
+        const QString saved = QStringLiteral("Отчёт сохранён: ");
+        if (!result->text().startsWith(saved)) Abort(result->text());
+        std::printf("report: %s\n", qPrintable(result->text().mid(saved.size())));
+        Save((QString(screenName) + "-report").toUtf8().constData(),
+             QString(screenName) + "-report");
     }
 
     // The vendor's registration form, filled in as a user would type it.
@@ -213,6 +252,7 @@ private:
     void Extension() {
         InstallExtensionScreen* screen = SettledExtensionScreen();
         Save("extension", "extension");
+        SaveReport("extension");
         if (Find<QPushButton>(screen, "browserChangeButton")->isVisible()) {
             Click(Find<QPushButton>(screen, "browserChangeButton"));
             auto* selection = Current<BrowserSelectionScreen>("browser selection");

@@ -41,8 +41,10 @@ HRESULT WINAPI CoCreateGuid(GUID* pguid);
 // terminator, 0 when the buffer is too small.
 int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
 
-// Shell folders. Paths come back as paths of the host, since the program's own file
-// access uses them directly.
+// Shell folders: the roaming application-data folder and the desktop of the simulated
+// user, made when missing. Paths come back as paths of the host, since the program's own
+// file access uses them directly.
+constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
 constexpr int CSIDL_APPDATA = 0x001a;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
@@ -119,7 +121,9 @@ BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS Toke
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 // The shell: the verbs "open" and "runas" start a program as CreateProcessW does (no
-// elevation prompt here). Above 32 means success.
+// elevation prompt here). "open" (or no verb) and "explore" of a folder show it in
+// Explorer, which on the machine without a desktop appends its path, as given, to
+// explorer.log in the machine's folder. Above 32 means success.
 constexpr INT_PTR SE_ERR_FNF = 2;
 constexpr INT_PTR SE_ERR_PNF = 3;
 constexpr INT_PTR SE_ERR_ACCESSDENIED = 5;

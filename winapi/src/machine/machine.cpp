@@ -165,4 +165,13 @@ std::optional<fs::path> RoamingAppData() {
     return folder;
 }
 
+std::optional<fs::path> Desktop() {
+    const auto name = UserName();
+    if (!name) return std::nullopt;
+    fs::path folder = DriveC() / "users" / fs::u8path(*name) / "Desktop";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
 }  // namespace Varnex::WinApi::Machine

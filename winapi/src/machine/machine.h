@@ -52,6 +52,11 @@ std::optional<std::string> UserName();
 // when the user's name is refused.
 std::optional<std::filesystem::path> RoamingAppData();
 
+// The simulated user's desktop, drive_c/users/<name>/Desktop, made when missing. When
+// something else stands in its place, the path is still given, as Windows gives the folder
+// it has on record; nothing can be written there then.
+std::optional<std::filesystem::path> Desktop();
+
 // What a new Windows brings on its C: drive (wmic.exe, ...). Run once, when a machine
 // folder is first populated.
 void InstallSystemPrograms(const std::filesystem::path& driveC);

@@ -1,10 +1,13 @@
 // ShellExecuteW and ShellExecuteA: opening a program starts it; there is no elevation
-// prompt to raise.
+// prompt to raise. The machine has no desktop, so opening a folder in Explorer is only
+// recorded, in explorer.log of the machine's folder.
 #include <cwctype>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "winapi/src/base/guarded.h"
+#include "winapi/src/machine/machine.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
 
@@ -37,20 +40,36 @@ INT_PTR ShellError(DWORD error) {
     }
 }
 
-// Opens a program: the file may come in quotes, as registered open commands give it.
+// A folder "shown in Explorer": its path as given, one a line.
+HINSTANCE ShowFolder(const std::wstring& folder) {
+    const auto utf8 = Text::WideToUtf8(folder);
+    std::ofstream log(Varnex::WinApi::Machine::Root() / "explorer.log",
+                      std::ios::binary | std::ios::app);
+    if (!utf8 || !(log << *utf8 << "\n")) return Result(SE_ERR_OOM);
+    return Result(42);
+}
+
+// Opens a program, or a folder: the file may come in quotes, as registered open commands
+// give it.
 HINSTANCE Open(const wchar_t* operation, std::wstring file, const wchar_t* parameters,
                const wchar_t* directory, INT showCommand) {
     if (file.size() >= 2 && file.front() == L'"' && file.back() == L'"') {
         file = file.substr(1, file.size() - 2);
     }
-    if (operation && !SameVerb(operation, L"open") && !SameVerb(operation, L"runas")) {
+    const bool explore = operation && SameVerb(operation, L"explore");
+    if (operation && !explore && !SameVerb(operation, L"open") && !SameVerb(operation, L"runas")) {
         return Result(SE_ERR_NOASSOC);
     }
     // The shell looks for the file first: one it cannot find is not found, whether its
     // folder is missing or not (as Wine shows).
-    if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        return Result(SE_ERR_FNF);
+    const DWORD attributes =
+        file.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Result(SE_ERR_FNF);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return explore || !operation || SameVerb(operation, L"open") ? ShowFolder(file)
+                                                                     : Result(SE_ERR_NOASSOC);
     }
+    if (explore) return Result(SE_ERR_NOASSOC);
     std::wstring commandLine = L"\"" + file + L"\"";
     if (parameters && *parameters) commandLine += L" " + std::wstring(parameters);
 

@@ -79,8 +79,18 @@ int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 
 HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
     return GuardedCall(E_FAIL, ERROR_PATH_NOT_FOUND, [&] {
-        if (!pszPath || (csidl & ~CSIDL_FLAG_CREATE) != CSIDL_APPDATA) return E_INVALIDARG;
-        const auto folder = Machine::RoamingAppData();
+        if (!pszPath) return E_INVALIDARG;
+        std::optional<std::filesystem::path> folder;
+        switch (csidl & ~CSIDL_FLAG_CREATE) {
+            case CSIDL_APPDATA:
+                folder = Machine::RoamingAppData();
+                break;
+            case CSIDL_DESKTOPDIRECTORY:
+                folder = Machine::Desktop();
+                break;
+            default:
+                return E_INVALIDARG;
+        }
         const auto path = folder ? Text::Utf8ToWide(folder->u8string()) : std::nullopt;
         if (!path || path->size() >= MAX_PATH) return E_FAIL;
         std::wcscpy(pszPath, path->c_str());
