@@ -1,7 +1,7 @@
 // A check where Wine is known to depart from Windows' documented behaviour, which the
 // stand-in follows. The check stays one check in both builds: it runs natively and on
 // Windows; under Wine it is skipped and the departure is printed, so that it stays
-// visible. Every use is listed in the README.
+// visible. Every use is listed in tests/README.md.
 //
 //   WINE_DEPARTS("empty REG_SZ comes back without its terminator")
 //   EXPECT_EQ(read, Terminated(""));

@@ -1,4 +1,4 @@
-// Windows Installer packages of the simulated machine (README: "Windows Installer
+// Windows Installer packages of the simulated machine (winapi/README.md: "Windows Installer
 // packages"): what an installation puts on the machine for each result, packages that
 // cannot be installed, and the record of each installation.
 #include <gtest/gtest.h>

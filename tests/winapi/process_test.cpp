@@ -349,7 +349,7 @@ TEST(Process, EnvironmentAndFolderAreInheritedOrGiven) {
     EXPECT_EQ(missing.startError, ERROR_DIRECTORY);
 }
 
-// The exit-code channel as a script uses it (the README's convention), and what a signal
+// The exit-code channel as a script uses it (winapi/README.md's convention), and what a signal
 // gives.
 TEST(ExitCode, ScriptsWriteTheirCodeToTheChannel) {
     const std::string child = fs::path(ChildProgram()).string();

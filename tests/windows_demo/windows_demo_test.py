@@ -172,7 +172,7 @@ class WindowsDemo(unittest.TestCase):
                                         *package["installerFlags"].split())
                     self.assertEqual(code, 0, output)
                     continue
-                # Over HTTP: Wine trusts no authority of the tests (the README's departures).
+                # Over HTTP: Wine trusts no authority of the tests (tests/README.md's departures).
                 outcome, lines = probe(
                     "install", package["packageTag"], package["displayName"], package["version"],
                     package["installerName"], package["installerFlags"],

@@ -1,5 +1,5 @@
 // What varnex-sign does: signs a file as the simulated machine's installers are signed
-// (README: "Signed installers"), and makes a test publisher to sign with.
+// (winapi/README.md: "Signed installers"), and makes a test publisher to sign with.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Stand-in for the Windows API: Windows Installer over the simulated machine's declared
-// package format (README: "Windows Installer packages").
+// package format (winapi/README.md: "Windows Installer packages").
 #pragma once
 
 #include "winapi/standin/base.h"
@@ -35,5 +35,5 @@ INSTALLUILEVEL WINAPI MsiSetInternalUI(INSTALLUILEVEL dwUILevel, HWND* phWnd);
 // ERROR_INSTALL_PACKAGE_OPEN_FAILED for a file that cannot be read,
 // ERROR_INSTALL_PACKAGE_INVALID for one that is no package, ERROR_INSTALL_FAILURE when
 // what it declares cannot be put on the machine. Each call is recorded in the machine's
-// msi.log (README).
+// msi.log (winapi/README.md).
 UINT WINAPI MsiInstallProductW(LPCWSTR szPackagePath, LPCWSTR szCommandLine);

@@ -178,6 +178,6 @@ DWORD WINAPI GetCurrentProcessId();
 
 // Ends the calling process (running its exit handlers, as the C runtime's exit does)
 // with a code of 32 bits: a parent that started it through the stand-in reads the code
-// from the exit-code channel (see the README); the host exit status is the code when
+// from the exit-code channel (see winapi/README.md); the host exit status is the code when
 // it fits in 8 bits, else 255.
 [[noreturn]] void WINAPI ExitProcess(UINT uExitCode);

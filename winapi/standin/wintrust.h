@@ -1,5 +1,5 @@
 // Stand-in for the Windows API: WinVerifyTrust for files that carry the simulated
-// machine's signature (README: "Signed installers").
+// machine's signature (winapi/README.md: "Signed installers").
 #pragma once
 
 #include "winapi/standin/base.h"

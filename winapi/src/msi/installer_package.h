@@ -1,5 +1,5 @@
 // The simulated machine's Windows Installer package: a text file that declares what the
-// installation puts on the machine and the result Windows Installer gives (README:
+// installation puts on the machine and the result Windows Installer gives (winapi/README.md:
 // "Windows Installer packages").
 #pragma once
 

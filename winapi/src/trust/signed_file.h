@@ -1,4 +1,4 @@
-// The signature the simulated machine's installers carry (README: "Signed installers"):
+// The signature the simulated machine's installers carry (winapi/README.md: "Signed installers"):
 // the file's content, then a DER PKCS #7 detached signature over that content, then a
 // trailer of 8 bytes "VARNEXSG" and the signature's length, 4 bytes little-endian.
 #pragma once
