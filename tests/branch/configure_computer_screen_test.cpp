@@ -42,6 +42,7 @@
 #include "tests/branch/status_rows.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/signal_recorded.h"
 #include "tests/support/test_server.h"
 #include "tests/support/web_browser_double.h"
 #include "tests/winapi/drive_c_folder.h"
@@ -178,7 +179,7 @@ protected:
             server_.Serve(name, R"({"installationPackages": [)" + packages + "]" + members + "}"));
         QSignalSpy downloaded(connector_.get(), &CoreConnector::CfgDownloaded);
         connector_->DownloadCfg();
-        ASSERT_TRUE(downloaded.wait(30000));
+        ASSERT_TRUE(TestSupport::Recorded(downloaded));
         ASSERT_NE(connector_->GetConfiguration(), nullptr);
     }
 

@@ -10,7 +10,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -57,11 +56,13 @@ TEST(HighDpiTest, TheBrowserIconIsMadeAtTheScreensDensity) {
     InstallExtensionScreen screen;
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    QSignalSpy found(connector.get(), &QDependent::CoreConnector::FoundMainBrowser);
     screen.SetConnector(connector);
     screen.RequestMainBrowser();
-    ASSERT_TRUE(found.wait(30000));
-    const QPixmap icon = screen.findChild<QLabel*>("browserIconLabel")->pixmap(Qt::ReturnByValue);
+    // The icon shows once the main browser's answer has come back from the worker.
+    const QLabel* label = screen.findChild<QLabel*>("browserIconLabel");
+    ASSERT_TRUE(
+        QTest::qWaitFor([label] { return !label->pixmap(Qt::ReturnByValue).isNull(); }, 30000));
+    const QPixmap icon = label->pixmap(Qt::ReturnByValue);
     EXPECT_EQ(icon.devicePixelRatio(), Scale);
     EXPECT_EQ(icon.size(), QSize(72, 72));
 }

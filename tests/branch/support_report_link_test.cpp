@@ -34,6 +34,7 @@
 #include "tests/branch/form_reading.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_maker.h"
+#include "tests/support/signal_recorded.h"
 #include "tests/support/test_server.h"
 #include "tests/winapi/drive_c_folder.h"
 
@@ -138,15 +139,15 @@ protected:
         ASSERT_FALSE(configured.at(0).at(0).toBool());
     }
 
-    // Presses "Сохранить отчёт для службы поддержки" and waits for the answer: the line
-    // the screen then shows.
+    // Presses "Сохранить отчёт для службы поддержки" and waits for the answer, which
+    // enables the link again: the line the screen then shows.
     std::string Save(const QWidget& screen) {
-        QSignalSpy saved(connector_.get(), &CoreConnector::SupportReportSaved);
-        Find<QPushButton>(screen, "saveReportButton").click();
-        EXPECT_FALSE(Find<QPushButton>(screen, "saveReportButton").isEnabled())
-            << "a second press while it saves";
-        if (!saved.wait(30000)) ADD_FAILURE() << "no answer";
-        EXPECT_TRUE(Find<QPushButton>(screen, "saveReportButton").isEnabled());
+        QPushButton& save = Find<QPushButton>(screen, "saveReportButton");
+        save.click();
+        EXPECT_FALSE(save.isEnabled()) << "a second press while it saves";
+        if (!QTest::qWaitFor([&save] { return save.isEnabled(); }, 30000)) {
+            ADD_FAILURE() << "no answer";
+        }
         return Find<QLabel>(screen, "reportResultLabel").text().toStdString();
     }
 
@@ -238,7 +239,7 @@ TEST_F(SupportReportLinkTest, TheFileOfAStagedFailureHoldsItsSummaryThenTheLog) 
     fs::remove(explorer);
     QSignalSpy opened(connector_.get(), &CoreConnector::FolderOpened);
     open.click();
-    ASSERT_TRUE(opened.wait(30000));
+    ASSERT_TRUE(TestSupport::Recorded(opened));
     EXPECT_TRUE(opened.at(0).at(0).toBool());
     EXPECT_EQ(Read(explorer), desktop_.u8string() + "\n");
 }
