@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/system_info_collector.h"
 #include "core/text.h"
+#include "qdependent/application_identity.h"
 #include "qdependent/core_connector.h"
 #include "qdependent/resource_loader.h"
 #include "resources/branch_resources.h"
@@ -24,9 +25,6 @@
 
 namespace Varnex::Branch {
 namespace {
-
-constexpr const char* ApplicationName = "reruradoro-zareruver";
-constexpr const char* ApplicationVersion = "1.5.5";
 
 // Registered in this order, so that a family's later weights never hide earlier ones.
 constexpr const char* FontFiles[] = {
@@ -45,7 +43,8 @@ std::string Pair(const char* key, const std::string& value) {
 // "App: "…" Version: "…" OSName: "…" Username: "…"", the last two when the machine's
 // facts can be had.
 std::string IdentityLine() {
-    std::string line = Pair("App", ApplicationName) + " " + Pair("Version", ApplicationVersion);
+    std::string line = Pair("App", QDependent::ApplicationName) + " " +
+                       Pair("Version", QDependent::ApplicationVersion);
     if (const auto collector = Core::Factory<Core::SystemInfoCollector>::Make()) {
         line += " " + Pair("OSName", Core::LogSafe(collector->OsName())) + " " +
                 Pair("Username", Core::LogSafe(collector->UserName()));
@@ -71,7 +70,7 @@ bool MainWindow::Init() {
     for (const char* file : FontFiles) QDependent::ResourceLoader::LoadFont(file);
     setFixedSize(800, 500);
     setWindowTitle(QDependent::MainWindowTitle);
-    ui_->versionLabel->setText(QString("Версия ") + ApplicationVersion);
+    ui_->versionLabel->setText(QString("Версия ") + QDependent::ApplicationVersion);
     ShowWelcomeScreen();
     return true;
 }
