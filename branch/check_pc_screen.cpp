@@ -68,7 +68,7 @@ void CheckPCScreen::OnCfgDownloaded() {
     const bool connected = configuration != nullptr;
     QTimer::singleShot(ResultDelayMs, this, [this, connected] { ShowConnection(connected); });
     if (!connected) return;
-    CheckGroup(BcoRow, configuration->BcoPackages(), &CoreConnector::CheckBCO);
+    CheckGroup(BcoRow, configuration->BCOPackages(), &CoreConnector::CheckBCO);
     CheckGroup(CryptoProRow, configuration->CryptoProPackages(), &CoreConnector::CheckCryptoPro);
 }
 

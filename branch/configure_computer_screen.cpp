@@ -127,7 +127,7 @@ void ConfigureComputerScreen::SetConnector(std::shared_ptr<CoreConnector> connec
             });
     // Without a configuration no group is known to be unusable: the user chooses.
     if (!configuration) return;
-    if (!Usable(configuration->BcoPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
+    if (!Usable(configuration->BCOPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
     if (!Usable(configuration->CryptoProPackages())) StartWith(ui_->pkgGroupBCOCheckBox);
 }
 
