@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "branch/browser_selection_screen.h"
+#include "branch/button.h"
 #include "branch/configure_computer_screen.h"
 #include "branch/final_screen.h"
 #include "branch/install_extension_screen.h"
@@ -111,7 +112,7 @@ void MainWindow::ShowWelcomeScreen() {
 }
 
 void MainWindow::ShowCheckPCScreen() {
-    Core::AppContext::Instance().SetExtensionVariant(0);
+    Core::AppContext::Instance().SetExtensionVariant(Core::NoExtension);
     ui_->navigationBarWidget->SetStep(1);
     ui_->navigationBarWidget->show();
     ui_->licenseFrame->hide();
@@ -184,20 +185,20 @@ void MainWindow::ShowFinalScreen() {
 void MainWindow::OnCheckingStarted() {
     ui_->topBarWidget->HideBackButton(true);
     ui_->navigationBarWidget->disconnect();
-    ui_->navigationBarWidget->SetRepeatCheckingButtonStyle(3);
+    ui_->navigationBarWidget->SetRepeatCheckingButtonStyle(Button::GreyTextLink);
 }
 
 void MainWindow::OnChecked(CheckPCScreen::Status status) {
     NavigationBar* bar = ui_->navigationBarWidget;
     ui_->topBarWidget->HideBackButton(false);
-    bar->SetRepeatCheckingButtonStyle(3);
+    bar->SetRepeatCheckingButtonStyle(Button::GreyTextLink);
     bar->HideRepeatCheckingButton(false);
     bar->HideContinueButton(false);
     Lead(bar, &NavigationBar::RepeatCheckingButtonClicked, &MainWindow::ShowCheckPCScreen);
     switch (status) {
         case CheckPCScreen::NoConnection:
             bar->DisableContinueButton(true);
-            bar->SetRepeatCheckingButtonStyle(2);
+            bar->SetRepeatCheckingButtonStyle(Button::TextLink);
             break;
         case CheckPCScreen::ProgramsMissing:
             bar->DisableContinueButton(false);
