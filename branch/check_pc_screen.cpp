@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "branch/description_text.h"
 #include "branch/package_groups.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
@@ -16,19 +17,16 @@ using QDependent::CoreConnector;
 
 const QString InternetRow = QStringLiteral("соединение с интернетом");
 
-const QString NoConnectionText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Убедитесь, что у вашего устройства есть соединение<br />"
-    "с&nbsp;интернетом и нажмите «Проверить повторно»<br /><br />"
-    "Если&nbsp;ошибка&nbsp;сохранится – перезагрузите компьютер</p></body></html>");
-const QString SomeMissingText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Некоторые программы не установлены. Нажмите «Далее»,<br />"
-    "чтобы мы установили недостающие программы </p></body></html>");
-const QString AllPresentText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "У вас есть все необходимые программы. Нажмите «Далее»,<br />"
-    "чтобы перейти к следующему шагу</p></body></html>");
+const QString NoConnectionText =
+    DescriptionText({QStringLiteral("Убедитесь, что у вашего устройства есть соединение"),
+                     QStringLiteral("с&nbsp;интернетом и нажмите «Проверить повторно»"), QString(),
+                     QStringLiteral("Если&nbsp;ошибка&nbsp;сохранится – перезагрузите компьютер")});
+const QString SomeMissingText =
+    DescriptionText({QStringLiteral("Некоторые программы не установлены. Нажмите «Далее»,"),
+                     QStringLiteral("чтобы мы установили недостающие программы ")});
+const QString AllPresentText =
+    DescriptionText({QStringLiteral("У вас есть все необходимые программы. Нажмите «Далее»,"),
+                     QStringLiteral("чтобы перейти к следующему шагу")});
 
 }  // namespace
 

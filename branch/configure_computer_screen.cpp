@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "branch/button.h"
+#include "branch/description_text.h"
 #include "branch/package_groups.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
@@ -21,17 +22,14 @@ using QDependent::CoreConnector;
 
 const QString CertsRow = QStringLiteral("Сертификаты Национального удостоверяющего центра");
 
-const QString WaitingText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Подождите, идёт загрузка программ...</p></body></html>");
-const QString CannotConfigureText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Не удаётся настроить компьютер, попробуйте перезапустить<br />"
-    "или настроить вручную</p></body></html>");
-const QString SuccessText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Программы успешно загружены. Нажмите «Далее»,<br />"
-    "чтобы перейти к следующему шагу или настроить вручную</p></body></html>");
+const QString WaitingText =
+    DescriptionText({QStringLiteral("Подождите, идёт загрузка программ...")});
+const QString CannotConfigureText =
+    DescriptionText({QStringLiteral("Не удаётся настроить компьютер, попробуйте перезапустить"),
+                     QStringLiteral("или настроить вручную")});
+const QString SuccessText =
+    DescriptionText({QStringLiteral("Программы успешно загружены. Нажмите «Далее»,"),
+                     QStringLiteral("чтобы перейти к следующему шагу или настроить вручную")});
 
 QString Link(const std::string& url, const QString& text) {
     return QStringLiteral(
