@@ -1,7 +1,7 @@
 // Text between the forms the platform layer meets: wide strings (paths, Windows "W"
 // calls), UTF-8 (everything narrow inside the program), the ANSI code page (Windows "A"
 // calls) and the OEM code page (what console programs write). Invalid input is replaced
-// rather than refused, but by StrictUtf8ToWide.
+// rather than refused, except by StrictUtf8ToWide.
 #pragma once
 
 #include <algorithm>
