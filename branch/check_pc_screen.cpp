@@ -17,16 +17,16 @@ using QDependent::CoreConnector;
 
 const QString InternetRow = QStringLiteral("соединение с интернетом");
 
-const QString NoConnectionText =
-    DescriptionText({QStringLiteral("Убедитесь, что у вашего устройства есть соединение"),
-                     QStringLiteral("с&nbsp;интернетом и нажмите «Проверить повторно»"), QString(),
-                     QStringLiteral("Если&nbsp;ошибка&nbsp;сохранится – перезагрузите компьютер")});
-const QString SomeMissingText =
-    DescriptionText({QStringLiteral("Некоторые программы не установлены. Нажмите «Далее»,"),
-                     QStringLiteral("чтобы мы установили недостающие программы ")});
-const QString AllPresentText =
-    DescriptionText({QStringLiteral("У вас есть все необходимые программы. Нажмите «Далее»,"),
-                     QStringLiteral("чтобы перейти к следующему шагу")});
+const QString NoConnectionText = DescriptionText(
+    "Убедитесь, что у вашего устройства есть соединение\n"
+    "с&nbsp;интернетом и нажмите «Проверить повторно»\n\n"
+    "Если&nbsp;ошибка&nbsp;сохранится – перезагрузите компьютер");
+const QString SomeMissingText = DescriptionText(
+    "Некоторые программы не установлены. Нажмите «Далее»,\n"
+    "чтобы мы установили недостающие программы ");
+const QString AllPresentText = DescriptionText(
+    "У вас есть все необходимые программы. Нажмите «Далее»,\n"
+    "чтобы перейти к следующему шагу");
 
 }  // namespace
 

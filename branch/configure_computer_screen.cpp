@@ -22,14 +22,13 @@ using QDependent::CoreConnector;
 
 const QString CertsRow = QStringLiteral("Сертификаты Национального удостоверяющего центра");
 
-const QString WaitingText =
-    DescriptionText({QStringLiteral("Подождите, идёт загрузка программ...")});
-const QString CannotConfigureText =
-    DescriptionText({QStringLiteral("Не удаётся настроить компьютер, попробуйте перезапустить"),
-                     QStringLiteral("или настроить вручную")});
-const QString SuccessText =
-    DescriptionText({QStringLiteral("Программы успешно загружены. Нажмите «Далее»,"),
-                     QStringLiteral("чтобы перейти к следующему шагу или настроить вручную")});
+const QString WaitingText = DescriptionText("Подождите, идёт загрузка программ...");
+const QString CannotConfigureText = DescriptionText(
+    "Не удаётся настроить компьютер, попробуйте перезапустить\n"
+    "или настроить вручную");
+const QString SuccessText = DescriptionText(
+    "Программы успешно загружены. Нажмите «Далее»,\n"
+    "чтобы перейти к следующему шагу или настроить вручную");
 
 QString Link(const std::string& url, const QString& text) {
     return QStringLiteral(

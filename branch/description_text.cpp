@@ -2,9 +2,10 @@
 
 namespace Varnex::Branch {
 
-QString DescriptionText(const QStringList& lines) {
+QString DescriptionText(const char* lines) {
     return QStringLiteral("<html><head/><body><p style=\"line-height:24px;\">") +
-           lines.join(QStringLiteral("<br />")) + QStringLiteral("</p></body></html>");
+           QString::fromUtf8(lines).replace(QChar('\n'), QStringLiteral("<br />")) +
+           QStringLiteral("</p></body></html>");
 }
 
 }  // namespace Varnex::Branch

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace Varnex::Branch {
 
-// The paragraph of `lines`, joined by forced line breaks; an empty line stays one.
-QString DescriptionText(const QStringList& lines);
+// The paragraph of `lines` (UTF-8), each "\n" a forced line break.
+QString DescriptionText(const char* lines);
 
 }  // namespace Varnex::Branch
