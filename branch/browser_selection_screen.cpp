@@ -54,7 +54,7 @@ QPushButton* MakeTile(Core::WebBrowser::Type kind) {
     return tile;
 }
 
-Button* MakeButton(const QString& text, int look) {
+Button* MakeButton(const QString& text, Button::Look look) {
     auto* button = new Button;
     button->SetStyle(look);
     button->setFixedSize(ButtonSize);

@@ -1,10 +1,10 @@
 #include "branch/check_pc_screen.h"
 
 #include <QTimer>
-#include <algorithm>
 #include <utility>
 
-#include "branch/package_group_rows.h"
+#include "branch/description_text.h"
+#include "branch/package_groups.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
 #include "branch/support_report_link.h"
@@ -17,24 +17,16 @@ using QDependent::CoreConnector;
 
 const QString InternetRow = QStringLiteral("соединение с интернетом");
 
-const QString NoConnectionText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Убедитесь, что у вашего устройства есть соединение<br />"
-    "с&nbsp;интернетом и нажмите «Проверить повторно»<br /><br />"
-    "Если&nbsp;ошибка&nbsp;сохранится – перезагрузите компьютер</p></body></html>");
-const QString SomeMissingText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Некоторые программы не установлены. Нажмите «Далее»,<br />"
-    "чтобы мы установили недостающие программы </p></body></html>");
-const QString AllPresentText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "У вас есть все необходимые программы. Нажмите «Далее»,<br />"
-    "чтобы перейти к следующему шагу</p></body></html>");
-
-bool HasVisibleRow(const Core::PackageList& packages) {
-    return !packages.empty() && std::none_of(packages.begin(), packages.end(),
-                                             [](const auto& package) { return package->Hide(); });
-}
+const QString NoConnectionText = DescriptionText(
+    "Убедитесь, что у вашего устройства есть соединение\n"
+    "с&nbsp;интернетом и нажмите «Проверить повторно»\n\n"
+    "Если&nbsp;ошибка&nbsp;сохранится – перезагрузите компьютер");
+const QString SomeMissingText = DescriptionText(
+    "Некоторые программы не установлены. Нажмите «Далее»,\n"
+    "чтобы мы установили недостающие программы ");
+const QString AllPresentText = DescriptionText(
+    "У вас есть все необходимые программы. Нажмите «Далее»,\n"
+    "чтобы перейти к следующему шагу");
 
 }  // namespace
 
@@ -68,7 +60,7 @@ void CheckPCScreen::OnCfgDownloaded() {
     const bool connected = configuration != nullptr;
     QTimer::singleShot(ResultDelayMs, this, [this, connected] { ShowConnection(connected); });
     if (!connected) return;
-    CheckGroup(BcoRow, configuration->BcoPackages(), &CoreConnector::CheckBCO);
+    CheckGroup(BCORow, configuration->BCOPackages(), &CoreConnector::CheckBCO);
     CheckGroup(CryptoProRow, configuration->CryptoProPackages(), &CoreConnector::CheckCryptoPro);
 }
 
@@ -82,12 +74,12 @@ void CheckPCScreen::OnCryptoProChecked(bool ok) {
 void CheckPCScreen::OnBCOChecked(bool ok) {
     bcoOk_ = ok;
     QTimer::singleShot(ResultDelayMs, this,
-                       [this] { ShowGroupResult(BcoRow, bcoOk_, bcoDisplayed_); });
+                       [this] { ShowGroupResult(BCORow, bcoOk_, bcoDisplayed_); });
 }
 
 void CheckPCScreen::CheckGroup(const QString& row, const Core::PackageList& packages,
                                void (CoreConnector::*check)()) {
-    if (HasVisibleRow(packages)) {
+    if (IsUsableGroup(packages)) {
         ui_->statusesWidget->AddStatus(row);
         ui_->statusesWidget->SetStatus(row, StatusWidget::Checking);
     }

@@ -1,7 +1,7 @@
 // The computer-check screen: it downloads the bank's configuration, which doubles as the
 // internet test, then has the core check the CryptoPro and BCO package groups, showing
-// each item as a status row, and reports one of three results. Every result is shown
-// 300 ms after it arrives, so that the loader stays visible for a moment. Without a
+// each item as a status row, and reports one of three results. Every result is shown a
+// moment after it arrives (ResultDelayMs), so that the loader stays visible. Without a
 // connection it offers the report for support. A new check takes a new screen.
 #pragma once
 
@@ -44,8 +44,8 @@ public slots:
     void OnBCOChecked(bool ok);
 
 private:
-    // Adds the group's row, loading, when it has packages and none is hidden; then runs
-    // the group's check in any case.
+    // Adds the group's row, loading, when the group is usable; then runs the group's check
+    // in any case.
     void CheckGroup(const QString& row, const Core::PackageList& packages,
                     void (QDependent::CoreConnector::*check)());
     void ShowConnection(bool connected);

@@ -2,11 +2,11 @@
 
 #include <QButtonGroup>
 #include <QTimer>
-#include <algorithm>
 #include <utility>
 
 #include "branch/button.h"
-#include "branch/package_group_rows.h"
+#include "branch/description_text.h"
+#include "branch/package_groups.h"
 #include "branch/status_widget.h"
 #include "branch/statuses_widget.h"
 #include "branch/support_report_link.h"
@@ -22,17 +22,13 @@ using QDependent::CoreConnector;
 
 const QString CertsRow = QStringLiteral("Сертификаты Национального удостоверяющего центра");
 
-const QString WaitingText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Подождите, идёт загрузка программ...</p></body></html>");
-const QString CannotConfigureText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Не удаётся настроить компьютер, попробуйте перезапустить<br />"
-    "или настроить вручную</p></body></html>");
-const QString SuccessText = QStringLiteral(
-    "<html><head/><body><p style=\"line-height:24px;\">"
-    "Программы успешно загружены. Нажмите «Далее»,<br />"
-    "чтобы перейти к следующему шагу или настроить вручную</p></body></html>");
+const QString WaitingText = DescriptionText("Подождите, идёт загрузка программ...");
+const QString CannotConfigureText = DescriptionText(
+    "Не удаётся настроить компьютер, попробуйте перезапустить\n"
+    "или настроить вручную");
+const QString SuccessText = DescriptionText(
+    "Программы успешно загружены. Нажмите «Далее»,\n"
+    "чтобы перейти к следующему шагу или настроить вручную");
 
 QString Link(const std::string& url, const QString& text) {
     return QStringLiteral(
@@ -48,12 +44,6 @@ QString LicenceLinksText() {
            QStringLiteral(", ") +
            Link(Core::Settings::TokenLicenceUrl(), QStringLiteral("АО &quot;Актив-софт&quot;")) +
            QStringLiteral(" и </p></body></html>");
-}
-
-// A group with no package, or with one the bank hides, cannot be chosen.
-bool Usable(const Core::PackageList& packages) {
-    return !packages.empty() && std::none_of(packages.begin(), packages.end(),
-                                             [](const auto& package) { return package->Hide(); });
 }
 
 void LogMissingConnector(const char* where) {
@@ -98,7 +88,7 @@ ConfigureComputerScreen::~ConfigureComputerScreen() = default;
 
 void ConfigureComputerScreen::AddStatusRows() {
     StatusesWidget& statuses = *ui_->statusesWidget;
-    for (const QString& group : {CryptoProRow, BcoRow}) {
+    for (const QString& group : {CryptoProRow, BCORow}) {
         statuses.AddStatus(group);
         statuses.SetStatusText(group, StatusWidget::Checking,
                                QStringLiteral("Готовность к работе с "));
@@ -127,8 +117,8 @@ void ConfigureComputerScreen::SetConnector(std::shared_ptr<CoreConnector> connec
             });
     // Without a configuration no group is known to be unusable: the user chooses.
     if (!configuration) return;
-    if (!Usable(configuration->BcoPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
-    if (!Usable(configuration->CryptoProPackages())) StartWith(ui_->pkgGroupBCOCheckBox);
+    if (!IsUsableGroup(configuration->BCOPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
+    if (!IsUsableGroup(configuration->CryptoProPackages())) StartWith(ui_->pkgGroupBCOCheckBox);
 }
 
 void ConfigureComputerScreen::StartWith(QAbstractButton* box) {
@@ -165,8 +155,8 @@ void ConfigureComputerScreen::OnStartConfigButtonClicked() {
     groupsAtWork_.clear();
     ui_->statusesWidget->HideStatus(CryptoProRow, !cryptoPro);
     if (cryptoPro) RunGroup(CryptoProRow, &CoreConnector::ConfigureCryptoPro);
-    ui_->statusesWidget->HideStatus(BcoRow, !bco);
-    if (bco) RunGroup(BcoRow, &CoreConnector::ConfigureBCO);
+    ui_->statusesWidget->HideStatus(BCORow, !bco);
+    if (bco) RunGroup(BCORow, &CoreConnector::ConfigureBCO);
     // Last, so that its result comes after both groups'.
     Run(CertsRow, &CoreConnector::InstallRootCerts);
 }
@@ -206,8 +196,8 @@ void ConfigureComputerScreen::OnCryptoProConfigured(bool ok) {
 
 void ConfigureComputerScreen::OnBCOConfigured(bool ok) {
     bcoConfigured_ = ok;
-    GroupDone(BcoRow);
-    QTimer::singleShot(ResultDelayMs, this, [this, ok] { ShowResult(BcoRow, ok); });
+    GroupDone(BCORow);
+    QTimer::singleShot(ResultDelayMs, this, [this, ok] { ShowResult(BCORow, ok); });
 }
 
 void ConfigureComputerScreen::OnRootCertsInstalled(bool ok) {

@@ -1,7 +1,7 @@
 // The configure-computer screen: the user chooses both package groups, the CryptoPro group
 // or the BCO group, and the core installs and configures them, then installs the root
 // certificates. While a group is at work, a line under its row follows the package being
-// worked on. Each result is shown 300 ms after it arrives, as on the check screen. When
+// worked on. Each result is shown after the check screen's delay (ResultDelayMs). When
 // the configuration leaves one group usable, the screen chooses it and starts by itself.
 // A failure offers the report for support. A later visit takes a new screen.
 #pragma once

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "branch/browser_selection_screen.h"
+#include "branch/button.h"
 #include "branch/configure_computer_screen.h"
 #include "branch/final_screen.h"
 #include "branch/install_extension_screen.h"
@@ -17,6 +18,7 @@
 #include "core/settings.h"
 #include "core/system_info_collector.h"
 #include "core/text.h"
+#include "qdependent/application_identity.h"
 #include "qdependent/core_connector.h"
 #include "qdependent/resource_loader.h"
 #include "resources/branch_resources.h"
@@ -24,9 +26,6 @@
 
 namespace Varnex::Branch {
 namespace {
-
-constexpr const char* ApplicationName = "reruradoro-zareruver";
-constexpr const char* ApplicationVersion = "1.5.5";
 
 // Registered in this order, so that a family's later weights never hide earlier ones.
 constexpr const char* FontFiles[] = {
@@ -45,7 +44,8 @@ std::string Pair(const char* key, const std::string& value) {
 // "App: "…" Version: "…" OSName: "…" Username: "…"", the last two when the machine's
 // facts can be had.
 std::string IdentityLine() {
-    std::string line = Pair("App", ApplicationName) + " " + Pair("Version", ApplicationVersion);
+    std::string line = Pair("App", QDependent::ApplicationName) + " " +
+                       Pair("Version", QDependent::ApplicationVersion);
     if (const auto collector = Core::Factory<Core::SystemInfoCollector>::Make()) {
         line += " " + Pair("OSName", Core::LogSafe(collector->OsName())) + " " +
                 Pair("Username", Core::LogSafe(collector->UserName()));
@@ -71,7 +71,7 @@ bool MainWindow::Init() {
     for (const char* file : FontFiles) QDependent::ResourceLoader::LoadFont(file);
     setFixedSize(800, 500);
     setWindowTitle(QDependent::MainWindowTitle);
-    ui_->versionLabel->setText(QString("Версия ") + ApplicationVersion);
+    ui_->versionLabel->setText(QString("Версия ") + QDependent::ApplicationVersion);
     ShowWelcomeScreen();
     return true;
 }
@@ -112,7 +112,7 @@ void MainWindow::ShowWelcomeScreen() {
 }
 
 void MainWindow::ShowCheckPCScreen() {
-    Core::AppContext::Instance().SetExtensionVariant(0);
+    Core::AppContext::Instance().SetExtensionVariant(Core::NoExtension);
     ui_->navigationBarWidget->SetStep(1);
     ui_->navigationBarWidget->show();
     ui_->licenseFrame->hide();
@@ -185,20 +185,20 @@ void MainWindow::ShowFinalScreen() {
 void MainWindow::OnCheckingStarted() {
     ui_->topBarWidget->HideBackButton(true);
     ui_->navigationBarWidget->disconnect();
-    ui_->navigationBarWidget->SetRepeatCheckingButtonStyle(3);
+    ui_->navigationBarWidget->SetRepeatCheckingButtonStyle(Button::GreyTextLink);
 }
 
 void MainWindow::OnChecked(CheckPCScreen::Status status) {
     NavigationBar* bar = ui_->navigationBarWidget;
     ui_->topBarWidget->HideBackButton(false);
-    bar->SetRepeatCheckingButtonStyle(3);
+    bar->SetRepeatCheckingButtonStyle(Button::GreyTextLink);
     bar->HideRepeatCheckingButton(false);
     bar->HideContinueButton(false);
     Lead(bar, &NavigationBar::RepeatCheckingButtonClicked, &MainWindow::ShowCheckPCScreen);
     switch (status) {
         case CheckPCScreen::NoConnection:
             bar->DisableContinueButton(true);
-            bar->SetRepeatCheckingButtonStyle(2);
+            bar->SetRepeatCheckingButtonStyle(Button::TextLink);
             break;
         case CheckPCScreen::ProgramsMissing:
             bar->DisableContinueButton(false);

@@ -17,7 +17,7 @@ using Log::LogLevel;
 using Log::Stage;
 
 constexpr const char* CryptoProGroup = "CryptoPro";
-constexpr const char* BcoGroup = "BCO";
+constexpr const char* BCOGroup = "BCO";
 
 // What the extension page needs to know of the extension chosen.
 const char* ExtensionQuery(std::int32_t variant) {
@@ -54,7 +54,7 @@ const std::string& Configuration::ManuallyConfigurationUrl() const {
 const std::string& Configuration::BrowserDownloadUrl() const { return browserDownloadUrl_; }
 const PackageList& Configuration::Packages() const { return packages_; }
 const PackageList& Configuration::CryptoProPackages() const { return cryptoProPackages_; }
-const PackageList& Configuration::BcoPackages() const { return bcoPackages_; }
+const PackageList& Configuration::BCOPackages() const { return bcoPackages_; }
 const PackageList& Configuration::RutokenPackages() const { return rutokenPackages_; }
 const std::vector<WebBrowserEntry>& Configuration::WebBrowsers() const { return webBrowsers_; }
 const std::vector<std::string>& Configuration::MachineRootCertsToAdd() const {
@@ -75,7 +75,7 @@ void Configuration::SetPackages(PackageList value) { packages_ = std::move(value
 void Configuration::SetCryptoProPackages(PackageList value) {
     cryptoProPackages_ = std::move(value);
 }
-void Configuration::SetBcoPackages(PackageList value) { bcoPackages_ = std::move(value); }
+void Configuration::SetBCOPackages(PackageList value) { bcoPackages_ = std::move(value); }
 void Configuration::SetRutokenPackages(PackageList value) { rutokenPackages_ = std::move(value); }
 void Configuration::SetWebBrowsers(std::vector<WebBrowserEntry> value) {
     webBrowsers_ = std::move(value);
@@ -88,18 +88,19 @@ bool Configuration::CheckCryptoPro(const StatusReport& report) const {
     return CheckingPackages(CryptoProGroup, cryptoProPackages_, report);
 }
 bool Configuration::CheckBCO(const StatusReport& report) const {
-    return CheckingPackages(BcoGroup, bcoPackages_, report);
+    return CheckingPackages(BCOGroup, bcoPackages_, report);
 }
 bool Configuration::InstallCryptoPro(const StatusReport& report) const {
     return InstallingAndConfiguringPackages(CryptoProGroup, cryptoProPackages_, report);
 }
 bool Configuration::InstallBCO(const StatusReport& report) const {
-    return InstallingAndConfiguringPackages(BcoGroup, bcoPackages_, report);
+    return InstallingAndConfiguringPackages(BCOGroup, bcoPackages_, report);
 }
 
 std::string Configuration::CheckWebBrowser() const {
     const auto browser = AppContext::Instance().ChosenBrowser();
     if (!browser) {
+        // "doues't": spelled as log readers expect it.
         Log::Write("ChosenWebBrowser doues't exist", LogLevel::Warn);
         return {};
     }

@@ -19,6 +19,12 @@ using Core::Log::LogLevel;
 
 const wchar_t* const ProgramFilesFolders[] = {L"C:\\Program Files", L"C:\\Program Files (x86)"};
 
+// "<where>: found <what>" or "<where>: did not found <what>" at TRACE; "did not found" is
+// spelled as log readers expect it.
+void LogSearch(const std::string& where, bool found, const std::string& what) {
+    Core::Log::Write(where + (found ? ": found " : ": did not found ") + what, LogLevel::Trace);
+}
+
 // A path or a configured name as log lines show it.
 std::string LogText(const std::wstring& path) {
     return Core::Quoted(Core::LogSafe(ForwardSlashes(WideToUtf8(path))));
@@ -54,15 +60,12 @@ CoreStatus Package::Detection() {
     const std::string& required = MinimumRequiredVersion();
     const auto didNotFind = [&] {
         const std::string wanted = DisplayName() + (required.empty() ? "" : " " + required);
-        Core::Log::Write("Detection: did not found " + Core::Quoted(Core::LogSafe(wanted)),
-                         LogLevel::Trace);
+        LogSearch("Detection", false, Core::Quoted(Core::LogSafe(wanted)));
         return CoreStatus::NotInstalled;
     };
 
     if (!installed.empty()) {
-        Core::Log::Write(
-            "Detection: found " + Core::Quoted(Core::LogSafe(matched + " " + installed)),
-            LogLevel::Trace);
+        LogSearch("Detection", true, Core::Quoted(Core::LogSafe(matched + " " + installed)));
         if (required.empty()) return CoreStatus::Ok;
         const bool sufficient =
             Core::VersionAtLeast(Core::ToNumbers(installed, '.'), Core::ToNumbers(required, '.'));
@@ -89,11 +92,11 @@ std::wstring Package::FindSysPath(const std::wstring& relativePath) {
     for (const wchar_t* folder : ProgramFilesFolders) {
         const std::wstring candidate = AppendWindowsPath(folder, relativePath);
         if (IsFolderWithEntries(candidate)) {
-            Core::Log::Write("FindSysPath: found " + LogText(candidate), LogLevel::Trace);
+            LogSearch("FindSysPath", true, LogText(candidate));
             return candidate;
         }
     }
-    Core::Log::Write("FindSysPath: did not found " + LogText(relativePath), LogLevel::Trace);
+    LogSearch("FindSysPath", false, LogText(relativePath));
     return {};
 }
 
@@ -105,9 +108,7 @@ bool Package::FindCryptoProsSysProvider() {
         return false;
     }
     const bool found = system->EnumProviders().count(SystemManager::GostProviderName) > 0;
-    Core::Log::Write(where + (found ? ": found " : ": did not found ") +
-                         Core::Quoted(SystemManager::GostProviderName),
-                     LogLevel::Trace);
+    LogSearch(where, found, Core::Quoted(SystemManager::GostProviderName));
     return found;
 }
 

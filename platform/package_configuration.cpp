@@ -15,7 +15,7 @@ using Core::CoreStatus;
 using Core::Log::LogLevel;
 using Core::Log::Stage;
 
-constexpr const char* CspParameters =
+constexpr const char* CSPParameters =
     "SOFTWARE\\WOW6432Node\\Crypto Pro\\Cryptography\\CurrentVersion\\Parameters";
 constexpr const char* CadesPlugin = "SOFTWARE\\Crypto Pro\\CAdESplugin";
 
@@ -48,10 +48,10 @@ CoreStatus Package::Configuring() {
 
 bool Package::CryptoProEnableCertStoreParam() {
     std::string text =
-        "CryptoProEnableCertStoreParam: \"HKEY_LOCAL_MACHINE\\" + std::string(CspParameters);
+        "CryptoProEnableCertStoreParam: \"HKEY_LOCAL_MACHINE\\" + std::string(CSPParameters);
     RegistryKey key;
     // Opened, never created: without the key the crypto provider is not installed.
-    if (const std::error_code error = key.Open(HKEY_LOCAL_MACHINE, CspParameters, KEY_SET_VALUE)) {
+    if (const std::error_code error = key.Open(HKEY_LOCAL_MACHINE, CSPParameters, KEY_SET_VALUE)) {
         Core::Log::WriteErrorCode(text + "\": Open", error);
         return false;
     }

@@ -104,7 +104,7 @@ CoreStatus Package::RunInstallerExe(std::string& logText, const std::wstring& pr
         Sleep(PollMilliseconds);
     } while (StillAtWork(installer));
     started.process.Close();
-    logText += ": Create process successfull";
+    logText += ": Create process successfull";  // spelled as log readers expect it
     Core::Log::Write(logText, LogLevel::Trace);
     return CoreStatus::Ok;
 }

@@ -1,17 +1,20 @@
 #include "platform/root_certificate.h"
 
 #include "platform/scoped_handle.h"
+#include "platform/system_store.h"
 
 namespace Varnex::Platform {
 namespace {
 
-constexpr DWORD Encoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+constexpr const char* RootStore = "ROOT";
 
 void AppendRootCertificates(DWORD location, std::vector<std::string>& ders) {
-    const CertStoreHandle store(
-        CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A, Encoding, 0,
-                      location | CERT_STORE_READONLY_FLAG | CERT_STORE_OPEN_EXISTING_FLAG, "ROOT"));
-    if (!store.IsValid()) return;
+    CertStoreHandle store;
+    if (OpenSystemStore(RootStore,
+                        location | CERT_STORE_READONLY_FLAG | CERT_STORE_OPEN_EXISTING_FLAG,
+                        store)) {
+        return;
+    }
     // Each call frees the context it is given; leaving early frees the current one.
     CertContextHandle current;
     while (PCCERT_CONTEXT next = CertEnumCertificatesInStore(store.Get(), current.Take())) {
@@ -23,15 +26,11 @@ void AppendRootCertificates(DWORD location, std::vector<std::string>& ders) {
 }  // namespace
 
 CallFailure AddMachineRootCertificate(std::string_view der) {
-    CertStoreHandle store(CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A, Encoding, 0,
-                                        CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT"));
-    if (!store.IsValid()) return {"CertOpenStore", WinApi::LastSystemError()};
-    if (!CertAddEncodedCertificateToStore(
-            store.Get(), Encoding, reinterpret_cast<const BYTE*>(der.data()),
-            static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
-        return {"CertAddEncodedCertificateToStore", WinApi::LastSystemError()};
+    CertStoreHandle store;
+    if (CallFailure failure = OpenSystemStore(RootStore, CERT_SYSTEM_STORE_LOCAL_MACHINE, store)) {
+        return failure;
     }
-    return {};
+    return AddToStore(store.Get(), der);
 }
 
 std::vector<std::string> TrustedRootCertificates() {

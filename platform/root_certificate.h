@@ -3,18 +3,11 @@
 
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "platform/call_failure.h"
+
 namespace Varnex::Platform {
-
-// The Windows call that failed and its error; an empty function means success.
-struct CallFailure {
-    std::string function;
-    std::error_code error;
-
-    explicit operator bool() const { return !function.empty(); }
-};
 
 // Adds a DER-encoded certificate to the local machine's "ROOT" store, replacing the same
 // certificate when it is there already.

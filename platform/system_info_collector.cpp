@@ -56,9 +56,7 @@ std::string SystemInfoCollector::NewGuid() {
     if (FAILED(CoCreateGuid(&guid))) return {};
     wchar_t wide[40];
     if (StringFromGUID2(guid, wide, 40) == 0) return {};
-    char narrow[40];
-    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow, 40, nullptr, nullptr) == 0) return {};
-    const std::string text(narrow);
+    const std::string text = WideToUtf8(wide);
     const std::size_t open = text.find('{');
     if (open == std::string::npos) return text;
     const std::size_t close = text.find('}', open + 1);

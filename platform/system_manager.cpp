@@ -6,6 +6,7 @@
 
 #include "core/factory.h"
 #include "platform/cert.h"
+#include "platform/system_store.h"
 #include "platform/text_conversion.h"
 
 namespace Varnex::Platform {
@@ -25,6 +26,10 @@ constexpr const char* ContainerPrefix = "\\\\.\\";
 
 [[noreturn]] void Throw(LONG error, const char* function) {
     throw std::system_error(WinApi::SystemError(error), function);
+}
+
+void ThrowOn(const CallFailure& failure) {
+    if (failure) throw std::system_error(failure.error, failure.function);
 }
 
 // The service's multi-string, freed with its context.
@@ -122,9 +127,7 @@ ErrorCode SystemManager::OpenStore(Crypto::StoreKind kind) {
         default:
             return ErrorCode::UnknownStoreType;
     }
-    store_.Set(CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A,
-                             X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, location, name));
-    if (!store_.IsValid()) ThrowLastError("CertOpenStore");
+    ThrowOn(OpenSystemStore(name, location, store_));
     return ErrorCode::Success;
 }
 
@@ -179,10 +182,7 @@ void SystemManager::AddCert(const Crypto::Cert& cert) {
     if (!platformCert || !platformCert->Context()) {
         Throw(ERROR_INVALID_PARAMETER, "CertAddCertificateContextToStore");
     }
-    if (!CertAddCertificateContextToStore(store_.Get(), platformCert->Context(),
-                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
-        ThrowLastError("CertAddCertificateContextToStore");
-    }
+    ThrowOn(AddToStore(store_.Get(), platformCert->Context()));
 }
 
 }  // namespace Varnex::Platform

@@ -9,13 +9,15 @@ namespace {
 
 int Length(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
 
-std::wstring Decode(UINT codePage, std::string_view bytes) {
-    if (bytes.empty()) return {};
+// Nothing when the call fails, as it does for bytes that are not in the code page under
+// MB_ERR_INVALID_CHARS.
+std::optional<std::wstring> Decode(UINT codePage, std::string_view bytes, DWORD flags = 0) {
+    if (bytes.empty()) return std::wstring();
     const int size =
-        MultiByteToWideChar(codePage, 0, bytes.data(), Length(bytes.size()), nullptr, 0);
-    if (size <= 0) return {};
+        MultiByteToWideChar(codePage, flags, bytes.data(), Length(bytes.size()), nullptr, 0);
+    if (size <= 0) return std::nullopt;
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), Length(bytes.size()), wide.data(), size);
+    MultiByteToWideChar(codePage, flags, bytes.data(), Length(bytes.size()), wide.data(), size);
     return wide;
 }
 
@@ -34,9 +36,15 @@ std::string Encode(UINT codePage, std::wstring_view wide) {
 
 std::string WideToUtf8(std::wstring_view wide) { return Encode(CP_UTF8, wide); }
 
-std::wstring Utf8ToWide(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
+std::wstring Utf8ToWide(std::string_view utf8) { return Decode(CP_UTF8, utf8).value_or(L""); }
 
-std::string AnsiToUtf8(std::string_view ansi) { return WideToUtf8(Decode(CP_ACP, ansi)); }
+std::optional<std::wstring> StrictUtf8ToWide(std::string_view utf8) {
+    return Decode(CP_UTF8, utf8, MB_ERR_INVALID_CHARS);
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    return WideToUtf8(Decode(CP_ACP, ansi).value_or(L""));
+}
 
 std::string Utf8ToAnsi(std::string_view utf8) { return Encode(CP_ACP, Utf8ToWide(utf8)); }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "core/app_context.h"
 #include "core/factory.h"
@@ -18,7 +19,7 @@ namespace Varnex::QDependent {
 namespace {
 
 // Names the wizard in the user's session.
-constexpr const char* WizardMutexName = "Varnex.reruradoro-zareruver";
+std::string WizardMutexName() { return std::string("Varnex.") + ApplicationName; }
 
 std::unique_ptr<Core::SystemInfoCollector> SystemInfo() {
     auto collector = Core::Factory<Core::SystemInfoCollector>::Make();
@@ -91,7 +92,7 @@ bool Application::Start() {
     Core::AppContext& context = Core::AppContext::Instance();
     // Before anything else, so that a second start neither queries the machine nor
     // writes more than its one line.
-    wizardMutex_ = std::make_unique<Platform::SessionMutex>(WizardMutexName);
+    wizardMutex_ = std::make_unique<Platform::SessionMutex>(WizardMutexName());
     if (wizardMutex_->AlreadyExisted()) {
         GiveWay(context);
         return true;

@@ -4,12 +4,10 @@
 #include <memory>
 
 #include "platform/session_mutex.h"
+#include "qdependent/application_identity.h"
 #include "qdependent/main_window.h"
 
 namespace Varnex::QDependent {
-
-inline constexpr const char* ApplicationName = "reruradoro-zareruver";
-inline constexpr const char* ApplicationVersion = "1.5.5";
 
 // The Qt application of the wizard. Owns the main window and runs the worker thread
 // for its whole life.

@@ -21,6 +21,7 @@ void DistributionFile::Append(const char* data, std::size_t size) {
         received_ = true;
         file_.open(part_, std::ios::binary | std::ios::trunc);
         if (!file_) {
+            // "unable open": worded as log readers expect it.
             failure_ = "unable open " + Core::PathText(destination_) + " for writing";
             return;
         }

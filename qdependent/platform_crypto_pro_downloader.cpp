@@ -94,6 +94,7 @@ void CryptoProDownloader::SetupCSPCert() {
     InitVendorResources();
     QFile resource(CertificateResource);
     if (!resource.open(QIODevice::ReadOnly)) {
+        // "unable import": worded as log readers expect it.
         Core::Log::WriteFailed(Where, "unable import cert from resources");
         return;
     }

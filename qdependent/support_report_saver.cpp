@@ -13,7 +13,7 @@
 #include "platform/free_name_file.h"
 #include "platform/shell_folder.h"
 #include "platform/text_conversion.h"
-#include "qdependent/application.h"
+#include "qdependent/application_identity.h"
 
 namespace Varnex::QDependent {
 namespace {

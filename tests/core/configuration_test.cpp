@@ -262,7 +262,7 @@ TEST(ConfigurationGroupsTest, EachGroupOperationWalksItsOwnGroup) {
     auto trust = std::make_shared<TestSupport::PackageDouble>();
     Configuration configuration;
     configuration.SetCryptoProPackages({csp});
-    configuration.SetBcoPackages({csp, trust});
+    configuration.SetBCOPackages({csp, trust});
     TestSupport::LogCapture log;
 
     EXPECT_TRUE(configuration.CheckCryptoPro());
@@ -295,7 +295,7 @@ TEST(ConfigurationGroupsTest, EachGroupOperationReportsItsOwnPackages) {
     trust->progressSteps = {40, 100};
     Configuration configuration;
     configuration.SetCryptoProPackages({csp});
-    configuration.SetBcoPackages({trust});
+    configuration.SetBCOPackages({trust});
     std::vector<std::string> reports;
     const StatusReport report = [&reports](const std::string& name, CoreStatus status,
                                            int percent) {

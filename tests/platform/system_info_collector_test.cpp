@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -65,6 +66,24 @@ TEST(TextConversion, CyrillicInEveryForm) {
     EXPECT_EQ(Platform::AnsiToUtf8(ansi), utf8);
     EXPECT_EQ(Platform::PathFromWide(L"dir\\" + wide).u8string(), "dir\\" + utf8);
     EXPECT_EQ(Platform::WideToUtf8(L""), "");
+}
+
+TEST(TextConversion, StrictUtf8ToWideRefusesWhatIsNotUtf8) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::optional<std::wstring> wide;
+    } cases[] = {
+        {"empty", "", L""},
+        {"Cyrillic and a guillemet", "\xD0\x98\xD0\xB2 \xC2\xAB", L"\x0418\x0432 \x00AB"},
+        {"a lone continuation byte", "a\x80", std::nullopt},
+        {"a sequence cut short", "a\xD0", std::nullopt},
+        {"an overlong slash", "\xC0\xAF", std::nullopt},
+        {"a byte UTF-8 never has", "abc\xFF", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::StrictUtf8ToWide(c.utf8), c.wide) << c.what;
+    }
 }
 
 TEST(Factories, InstallTheCollectorAndTheAnsiDecoder) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/text_conversion.h"
 #include "tests/support/program_beside.h"
 #include "tests/winapi/child_program.h"
 #include "winapi/windows_api.h"
@@ -15,6 +16,7 @@
 namespace Varnex::WindowsDemoTests {
 namespace {
 
+using Platform::WideToUtf8;
 using WinApiTests::Captured;
 using WinApiTests::Quoted;
 using WinApiTests::RunCaptured;
@@ -22,15 +24,6 @@ using WinApiTests::RunCaptured;
 constexpr const wchar_t* TestKey = L"Software\\Varnex Demo Installer Test";
 const std::string TestKeyText = "HKCU\\Software\\Varnex Demo Installer Test";
 const std::string Header = "VARNEX-DEMO-INSTALLER 1\n";
-
-std::string Utf8(const std::wstring& wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), utf8.data(), size,
-                        nullptr, nullptr);
-    return utf8;
-}
 
 bool KeyExists(const std::wstring& subKey) {
     HKEY key = nullptr;
@@ -86,7 +79,7 @@ TEST_F(DemoInstallerTest, CarriesEveryStepWithItsUnicodeText) {
         TestKeyText +
         "\\Пустой ключ\n"
         "file\t" +
-        Utf8(file) + "\tTrustPlugin Мелвар\n");
+        WideToUtf8(file) + "\tTrustPlugin Мелвар\n");
     ASSERT_TRUE(run.started) << run.startError;
     EXPECT_EQ(run.exitCode, 0u) << run.output;
 
@@ -96,7 +89,7 @@ TEST_F(DemoInstallerTest, CarriesEveryStepWithItsUnicodeText) {
     ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"DisplayName", RRF_RT_REG_SZ, nullptr,
                            text, &size),
               ERROR_SUCCESS);
-    EXPECT_EQ(Utf8(text), "Мелвар Трастед Плагин «1.3.7»");
+    EXPECT_EQ(WideToUtf8(text), "Мелвар Трастед Плагин «1.3.7»");
     DWORD number = 0;
     size = sizeof number;
     ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Type", RRF_RT_REG_DWORD, nullptr,
@@ -138,7 +131,7 @@ TEST_F(DemoInstallerTest, ManifestsThatDoNotReadChangeNothing) {
 TEST_F(DemoInstallerTest, AStepThatWindowsRefusesEndsTheRun) {
     std::ofstream(std::filesystem::path(folder_ + L"\\plain.txt")) << "a file, not a folder";
     const Captured run =
-        Install(Header + "key\t" + TestKeyText + "\\Раньше\n" + "file\t" + Utf8(folder_) +
+        Install(Header + "key\t" + TestKeyText + "\\Раньше\n" + "file\t" + WideToUtf8(folder_) +
                 "\\plain.txt\\inner.txt\tTrustPlugin\n" + "key\t" + TestKeyText + "\\Позже\n");
     ASSERT_TRUE(run.started) << run.startError;
     EXPECT_EQ(run.exitCode, 1u) << run.output;

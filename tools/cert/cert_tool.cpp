@@ -13,6 +13,7 @@
 #include "winapi/src/crypto/crypto_provider.h"
 #include "winapi/src/crypto/key_containers.h"
 #include "winapi/src/crypto/key_provider_info.h"
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/src/crypto/serialized_certificate.h"
 #include "winapi/src/crypto/system_stores.h"
 #include "winapi/windows_api.h"
@@ -42,8 +43,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 // a PEM file, decoded.
 std::optional<std::string> CertificateBytes(const std::string& file) {
     if (file.find("-----BEGIN") == std::string::npos) return file;
-    const std::unique_ptr<BIO, decltype(&BIO_free)> input(
-        BIO_new_mem_buf(file.data(), static_cast<int>(file.size())), BIO_free);
+    const WinApi::OpenSsl::Bio input = WinApi::OpenSsl::MemoryBio(file);
     char* name = nullptr;
     char* header = nullptr;
     unsigned char* data = nullptr;

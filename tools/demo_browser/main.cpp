@@ -3,21 +3,15 @@
 // when the record cannot be written). Installed as a browser's open command, it shows
 // which addresses the wizard had opened. On Windows it takes its arguments as wide text.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/text_conversion.h"
 #include "winapi/windows_api.h"
 
 namespace {
 
-std::string Utf8(const wchar_t* wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-    utf8.resize(std::strlen(utf8.c_str()));
-    return utf8;
-}
+using Varnex::Platform::WideToUtf8;
 
 std::wstring OwnFolder() {
     wchar_t path[MAX_PATH];
@@ -31,7 +25,7 @@ int Record(const std::vector<std::string>& addresses) {
 #ifdef _WIN32
     std::FILE* file = _wfopen(record.c_str(), L"ab");
 #else
-    std::FILE* file = std::fopen(Utf8(record.c_str()).c_str(), "ab");
+    std::FILE* file = std::fopen(WideToUtf8(record).c_str(), "ab");
 #endif
     if (!file) return 1;
     for (const std::string& address : addresses) std::fprintf(file, "%s\n", address.c_str());
@@ -43,7 +37,7 @@ int Record(const std::vector<std::string>& addresses) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> addresses;
-    for (int i = 1; i < argc; ++i) addresses.push_back(Utf8(argv[i]));
+    for (int i = 1; i < argc; ++i) addresses.push_back(WideToUtf8(argv[i]));
     return Record(addresses);
 }
 #else

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/text_conversion.h"
+
 namespace Varnex::DemoInstaller {
 namespace {
 
@@ -17,17 +19,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-// Strict: text that is not UTF-8 is refused rather than written with replacement marks.
-std::optional<std::wstring> Wide(std::string_view utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0) return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                        wide.data(), size);
-    return wide;
-}
+// Text that is not UTF-8 is refused rather than written with replacement marks.
+using Platform::StrictUtf8ToWide;
 
 // "HKLM\PATH" or "HKCU\PATH" into the hive and the path below it.
 bool ReadKey(std::string_view text, Step& step) {
@@ -41,7 +34,7 @@ bool ReadKey(std::string_view text, Step& step) {
     } else {
         return false;
     }
-    const std::optional<std::wstring> path = Wide(text.substr(slash + 1));
+    const std::optional<std::wstring> path = StrictUtf8ToWide(text.substr(slash + 1));
     if (!path) return false;
     step.path = *path;
     return true;
@@ -75,7 +68,7 @@ bool ReadStep(std::string_view line, Step& step) {
         return ReadKey(fields[1], step);
     }
     if ((kind == "string" || kind == "dword") && fields.size() == 4) {
-        const std::optional<std::wstring> name = Wide(fields[2]);
+        const std::optional<std::wstring> name = StrictUtf8ToWide(fields[2]);
         if (!ReadKey(fields[1], step) || !name) return false;
         step.valueName = *name;
         if (kind == "dword") {
@@ -83,15 +76,15 @@ bool ReadStep(std::string_view line, Step& step) {
             return ReadNumber(fields[3], step.number);
         }
         step.kind = Step::Kind::String;
-        const std::optional<std::wstring> text = Wide(fields[3]);
+        const std::optional<std::wstring> text = StrictUtf8ToWide(fields[3]);
         if (!text) return false;
         step.text = *text;
         return true;
     }
     if (kind == "file" && fields.size() == 3) {
         step.kind = Step::Kind::File;
-        const std::optional<std::wstring> path = Wide(fields[1]);
-        if (!IsAbsolute(fields[1]) || !path || !Wide(fields[2])) return false;
+        const std::optional<std::wstring> path = StrictUtf8ToWide(fields[1]);
+        if (!IsAbsolute(fields[1]) || !path || !StrictUtf8ToWide(fields[2])) return false;
         step.path = *path;
         step.content = std::string(fields[2]);
         return true;

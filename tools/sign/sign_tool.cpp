@@ -1,18 +1,14 @@
 #include "tools/sign/sign_tool.h"
 
-#include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/pkcs7.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <vector>
 
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/src/trust/signed_file.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +16,10 @@ namespace fs = std::filesystem;
 namespace Varnex::Tools::Sign {
 namespace {
 
-template <class T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, std::integral_constant<decltype(Free), Free>>;
-using Bio = Owned<BIO, BIO_free_all>;
-using Key = Owned<EVP_PKEY, EVP_PKEY_free>;
-using Certificate = Owned<X509, X509_free>;
-using Pkcs7 = Owned<PKCS7, PKCS7_free>;
+using WinApi::OpenSsl::Bio;
+using WinApi::OpenSsl::Certificate;
+using WinApi::OpenSsl::Key;
+using WinApi::OpenSsl::Pkcs7;
 
 using Failure = std::optional<std::string>;
 
@@ -71,7 +65,7 @@ std::optional<std::string> Signature(const std::string& content, X509* certifica
         return std::nullopt;
     }
     for (const Certificate& issuer : chain) PKCS7_add_certificate(signature.get(), issuer.get());
-    const Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+    const Bio data = WinApi::OpenSsl::MemoryBio(content);
     if (!PKCS7_final(signature.get(), data.get(), flags)) return std::nullopt;
     unsigned char* der = nullptr;
     const int length = i2d_PKCS7(signature.get(), &der);
@@ -86,9 +80,8 @@ Key NewKey() { return Key(EVP_RSA_gen(2048)); }
 void AddExtension(X509* certificate, X509* issuer, int id, const char* value) {
     X509V3_CTX context;
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, id, value);
-    if (extension) X509_add_ext(certificate, extension, -1);
-    X509_EXTENSION_free(extension);
+    const WinApi::OpenSsl::Extension extension(X509V3_EXT_conf_nid(nullptr, &context, id, value));
+    if (extension) X509_add_ext(certificate, extension.get(), -1);
 }
 
 // A certificate for `key` named `commonName`, valid from a day ago for ten years, signed

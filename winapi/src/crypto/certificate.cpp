@@ -1,22 +1,17 @@
 #include "winapi/src/crypto/certificate.h"
 
 #include <openssl/sha.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
 
 #include "winapi/src/crypto/der_reader.h"
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/windows_api.h"
 
 namespace Varnex::WinApi {
 namespace {
-
-struct X509Free {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-using X509Pointer = std::unique_ptr<X509, X509Free>;
 
 std::vector<BYTE> Bytes(const Der::Element& element) {
     return {element.contents, element.contents + element.length};
@@ -75,8 +70,8 @@ std::unique_ptr<Certificate> Certificate::Parse(const BYTE* bytes, std::size_t s
 }
 
 bool Certificate::Decode() {
-    const unsigned char* cursor = encoded_.data();
-    const X509Pointer parsed(d2i_X509(nullptr, &cursor, static_cast<long>(encoded_.size())));
+    const OpenSsl::Certificate parsed =
+        OpenSsl::ParsedCertificate(encoded_.data(), encoded_.size());
     if (!parsed) return false;
 
     // OpenSSL has checked the structure; the parts are taken from the bytes themselves.

@@ -1,13 +1,10 @@
 // CertGetNameStringA's simple display name, with the attributes in the order Microsoft
 // documents for CERT_NAME_SIMPLE_DISPLAY_TYPE.
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
 #include <cstring>
-#include <memory>
 
 #include "winapi/src/base/guarded.h"
 #include "winapi/src/crypto/certificate.h"
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/src/text/text.h"
 #include "winapi/windows_api.h"
 
@@ -29,14 +26,11 @@ std::string Attribute(const X509_NAME* name, int index) {
 
 // The first e-mail address (rfc822Name) of the subject's or issuer's alternative name.
 std::optional<std::string> AlternativeEmail(const CERT_CONTEXT& certificate, bool issuer) {
-    const unsigned char* cursor = certificate.pbCertEncoded;
-    const std::unique_ptr<X509, decltype(&X509_free)> parsed(
-        d2i_X509(nullptr, &cursor, static_cast<long>(certificate.cbCertEncoded)), X509_free);
+    const OpenSsl::Certificate parsed =
+        OpenSsl::ParsedCertificate(certificate.pbCertEncoded, certificate.cbCertEncoded);
     if (!parsed) return std::nullopt;
-    const std::unique_ptr<GENERAL_NAMES, decltype(&GENERAL_NAMES_free)> names(
-        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(
-            parsed.get(), issuer ? NID_issuer_alt_name : NID_subject_alt_name, nullptr, nullptr)),
-        GENERAL_NAMES_free);
+    const OpenSsl::GeneralNames names(static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(
+        parsed.get(), issuer ? NID_issuer_alt_name : NID_subject_alt_name, nullptr, nullptr)));
     for (int i = 0; names && i < sk_GENERAL_NAME_num(names.get()); ++i) {
         const GENERAL_NAME* name = sk_GENERAL_NAME_value(names.get(), i);
         if (name->type == GEN_EMAIL) return Utf8(name->d.rfc822Name);
@@ -50,8 +44,7 @@ std::string SimpleDisplayName(const CERT_CONTEXT& certificate, bool issuer) {
     const CERT_NAME_BLOB& blob =
         issuer ? certificate.pCertInfo->Issuer : certificate.pCertInfo->Subject;
     const unsigned char* cursor = blob.pbData;
-    const std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)> name(
-        d2i_X509_NAME(nullptr, &cursor, static_cast<long>(blob.cbData)), X509_NAME_free);
+    const OpenSsl::Name name(d2i_X509_NAME(nullptr, &cursor, static_cast<long>(blob.cbData)));
     if (!name) return {};
     for (const int preferred : {NID_commonName, NID_organizationalUnitName, NID_organizationName,
                                 NID_pkcs9_emailAddress}) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/src/machine/machine.h"
 
 namespace fs = std::filesystem;
@@ -38,13 +37,10 @@ fs::path FileOf(const std::string& container) {
     return Folder() / (name + ".pem");
 }
 
-using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-Key ParseKey(const std::string& pem) {
-    const std::unique_ptr<BIO, decltype(&BIO_free)> input(
-        BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-    return Key(input ? PEM_read_bio_PrivateKey(input.get(), nullptr, nullptr, nullptr) : nullptr,
-               EVP_PKEY_free);
+OpenSsl::Key ParseKey(const std::string& pem) {
+    const OpenSsl::Bio input = OpenSsl::MemoryBio(pem);
+    return OpenSsl::Key(input ? PEM_read_bio_PrivateKey(input.get(), nullptr, nullptr, nullptr)
+                              : nullptr);
 }
 
 }  // namespace
@@ -58,10 +54,9 @@ Holding KeyFor(const std::string& container, const std::vector<BYTE>& certificat
 }
 
 bool Matches(const std::string& pemKey, const std::vector<BYTE>& certificate) {
-    const Key key = ParseKey(pemKey);
-    const unsigned char* cursor = certificate.data();
-    const std::unique_ptr<X509, decltype(&X509_free)> parsed(
-        d2i_X509(nullptr, &cursor, static_cast<long>(certificate.size())), X509_free);
+    const OpenSsl::Key key = ParseKey(pemKey);
+    const OpenSsl::Certificate parsed =
+        OpenSsl::ParsedCertificate(certificate.data(), certificate.size());
     return key && parsed && X509_check_private_key(parsed.get(), key.get()) == 1;
 }
 

@@ -2,7 +2,6 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/src/http/root_certificates.h"
 #include "winapi/standin/http.h"
 
@@ -17,8 +17,8 @@ namespace Varnex::WinApi::Http {
 namespace {
 
 constexpr std::size_t Window = 1024 * 1024;  // body held for the caller at most, about
-constexpr int MostRedirects = 10;          // WinHTTP's default
-constexpr long ConnectTimeoutMs = 60000;   // WinHTTP's defaults
+constexpr int MostRedirects = 10;            // WinHTTP's default
+constexpr long ConnectTimeoutMs = 60000;     // WinHTTP's defaults
 constexpr long StallSeconds = 30;
 constexpr long ReceiveBuffer = 128 * 1024;  // fewer, larger reads from the socket
 
@@ -31,11 +31,9 @@ void InitializeOnce() {
 CURLcode AddRoots(CURL*, void* context, void* roots) {
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
     for (const std::string& der : *static_cast<const std::vector<std::string>*>(roots)) {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.data());
-        X509* certificate = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()));
-        if (!certificate) continue;
-        X509_STORE_add_cert(store, certificate);  // one already there is refused: harmless
-        X509_free(certificate);
+        const OpenSsl::Certificate certificate = OpenSsl::ParsedCertificate(der.data(), der.size());
+        // One already there is refused: harmless.
+        if (certificate) X509_STORE_add_cert(store, certificate.get());
     }
     ERR_clear_error();
     return CURLE_OK;

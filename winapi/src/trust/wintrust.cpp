@@ -2,10 +2,6 @@
 // signature must match the content and its signer must chain, through the certificates
 // the signature carries, to a root of the machine's "Root" stores. No revocation check:
 // the machine has no network of its own to ask.
-#include <openssl/pkcs7.h>
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
-
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -15,6 +11,7 @@
 #include <string>
 
 #include "winapi/src/base/guarded.h"
+#include "winapi/src/crypto/openssl_owners.h"
 #include "winapi/src/files/open_file.h"
 #include "winapi/src/files/sharing.h"
 #include "winapi/src/http/root_certificates.h"
@@ -27,25 +24,13 @@ using namespace Varnex::WinApi;
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, std::integral_constant<decltype(Free), Free>>;
-using Bio = Owned<BIO, BIO_free_all>;
-using Pkcs7 = Owned<PKCS7, PKCS7_free>;
-using Store = Owned<X509_STORE, X509_STORE_free>;
-using StoreContext = Owned<X509_STORE_CTX, X509_STORE_CTX_free>;
-using Certificate = Owned<X509, X509_free>;
-
-// The stack of signers PKCS7_get0_signers gives: the stack is ours, its certificates the
-// signature's.
-void FreeStack(STACK_OF(X509) * signers) { sk_X509_free(signers); }
-using Signers = Owned<STACK_OF(X509), FreeStack>;
+using OpenSsl::Bio;
+using OpenSsl::Pkcs7;
+using OpenSsl::Store;
+using OpenSsl::StoreContext;
 
 bool SameGuid(const GUID& one, const GUID& other) {
     return std::memcmp(&one, &other, sizeof(GUID)) == 0;
-}
-
-Bio MemoryOf(const std::string& bytes) {
-    return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 // The bytes of the file a path names, or nothing with the reason in `error`.
@@ -104,8 +89,8 @@ Store TrustedRoots() {
     Store store(X509_STORE_new());
     if (!store) throw std::bad_alloc();
     for (const std::string& encoded : RootCertificates::Read()) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(encoded.data());
-        const Certificate root(d2i_X509(nullptr, &bytes, static_cast<long>(encoded.size())));
+        const OpenSsl::Certificate root =
+            OpenSsl::ParsedCertificate(encoded.data(), encoded.size());
         if (root) X509_STORE_add_cert(store.get(), root.get());
     }
     return store;
@@ -127,15 +112,16 @@ LONG VerifyChain(PKCS7& signature, X509* signer) {
 LONG VerifySignedFile(const std::string& file) {
     const auto parts = SignedFile::Split(file);
     if (!parts) return TRUST_E_NOSIGNATURE;
-    const Bio encoded = MemoryOf(parts->signature);
+    const Bio encoded = OpenSsl::MemoryBio(parts->signature);
     const Pkcs7 signature(d2i_PKCS7_bio(encoded.get(), nullptr));
     if (!signature || !PKCS7_type_is_signed(signature.get())) return TRUST_E_NOSIGNATURE;
-    const Signers signers(PKCS7_get0_signers(signature.get(), nullptr, 0));
+    // The stack is ours, its certificates the signature's.
+    const OpenSsl::CertificateStack signers(PKCS7_get0_signers(signature.get(), nullptr, 0));
     if (!signers || sk_X509_num(signers.get()) != 1) return TRUST_E_NOSIGNATURE;
 
     // The digest first: a changed file is refused whoever signed it.
     const Store none(X509_STORE_new());
-    const Bio content = MemoryOf(parts->content);
+    const Bio content = OpenSsl::MemoryBio(parts->content);
     if (PKCS7_verify(signature.get(), nullptr, none.get(), content.get(), nullptr,
                      PKCS7_NOVERIFY | PKCS7_BINARY) != 1) {
         return TRUST_E_BAD_DIGEST;
