@@ -60,7 +60,7 @@ void CheckPCScreen::OnCfgDownloaded() {
     const bool connected = configuration != nullptr;
     QTimer::singleShot(ResultDelayMs, this, [this, connected] { ShowConnection(connected); });
     if (!connected) return;
-    CheckGroup(BCORow, configuration->BCOPackages(), &CoreConnector::CheckBCO);
+    CheckGroup(BCORow, configuration->BcoPackages(), &CoreConnector::CheckBCO);
     CheckGroup(CryptoProRow, configuration->CryptoProPackages(), &CoreConnector::CheckCryptoPro);
 }
 

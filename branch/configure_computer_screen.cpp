@@ -117,7 +117,7 @@ void ConfigureComputerScreen::SetConnector(std::shared_ptr<CoreConnector> connec
             });
     // Without a configuration no group is known to be unusable: the user chooses.
     if (!configuration) return;
-    if (!IsUsableGroup(configuration->BCOPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
+    if (!IsUsableGroup(configuration->BcoPackages())) StartWith(ui_->pkgGroupCryptoProCheckBox);
     if (!IsUsableGroup(configuration->CryptoProPackages())) StartWith(ui_->pkgGroupBCOCheckBox);
 }
 

@@ -54,7 +54,7 @@ const std::string& Configuration::ManuallyConfigurationUrl() const {
 const std::string& Configuration::BrowserDownloadUrl() const { return browserDownloadUrl_; }
 const PackageList& Configuration::Packages() const { return packages_; }
 const PackageList& Configuration::CryptoProPackages() const { return cryptoProPackages_; }
-const PackageList& Configuration::BCOPackages() const { return bcoPackages_; }
+const PackageList& Configuration::BcoPackages() const { return bcoPackages_; }
 const PackageList& Configuration::RutokenPackages() const { return rutokenPackages_; }
 const std::vector<WebBrowserEntry>& Configuration::WebBrowsers() const { return webBrowsers_; }
 const std::vector<std::string>& Configuration::MachineRootCertsToAdd() const {
@@ -75,7 +75,7 @@ void Configuration::SetPackages(PackageList value) { packages_ = std::move(value
 void Configuration::SetCryptoProPackages(PackageList value) {
     cryptoProPackages_ = std::move(value);
 }
-void Configuration::SetBCOPackages(PackageList value) { bcoPackages_ = std::move(value); }
+void Configuration::SetBcoPackages(PackageList value) { bcoPackages_ = std::move(value); }
 void Configuration::SetRutokenPackages(PackageList value) { rutokenPackages_ = std::move(value); }
 void Configuration::SetWebBrowsers(std::vector<WebBrowserEntry> value) {
     webBrowsers_ = std::move(value);

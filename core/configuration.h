@@ -33,7 +33,7 @@ public:
     const std::string& BrowserDownloadUrl() const;
     const PackageList& Packages() const;
     const PackageList& CryptoProPackages() const;
-    const PackageList& BCOPackages() const;
+    const PackageList& BcoPackages() const;
     const PackageList& RutokenPackages() const;
     const std::vector<WebBrowserEntry>& WebBrowsers() const;
     const std::vector<std::string>& MachineRootCertsToAdd() const;
@@ -44,7 +44,7 @@ public:
     void SetBrowserDownloadUrl(std::string value);
     void SetPackages(PackageList value);
     void SetCryptoProPackages(PackageList value);
-    void SetBCOPackages(PackageList value);
+    void SetBcoPackages(PackageList value);
     void SetRutokenPackages(PackageList value);
     void SetWebBrowsers(std::vector<WebBrowserEntry> value);
     void SetMachineRootCertsToAdd(std::vector<std::string> value);

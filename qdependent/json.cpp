@@ -92,7 +92,7 @@ void ReadPackages(const QJsonObject& root, Core::Configuration& configuration) {
     }
     configuration.SetPackages(std::move(all));
     configuration.SetCryptoProPackages(std::move(cryptoPro));
-    configuration.SetBCOPackages(std::move(bco));
+    configuration.SetBcoPackages(std::move(bco));
     configuration.SetRutokenPackages(std::move(rutoken));
 }
 

@@ -262,7 +262,7 @@ TEST(ConfigurationGroupsTest, EachGroupOperationWalksItsOwnGroup) {
     auto trust = std::make_shared<TestSupport::PackageDouble>();
     Configuration configuration;
     configuration.SetCryptoProPackages({csp});
-    configuration.SetBCOPackages({csp, trust});
+    configuration.SetBcoPackages({csp, trust});
     TestSupport::LogCapture log;
 
     EXPECT_TRUE(configuration.CheckCryptoPro());
@@ -295,7 +295,7 @@ TEST(ConfigurationGroupsTest, EachGroupOperationReportsItsOwnPackages) {
     trust->progressSteps = {40, 100};
     Configuration configuration;
     configuration.SetCryptoProPackages({csp});
-    configuration.SetBCOPackages({trust});
+    configuration.SetBcoPackages({trust});
     std::vector<std::string> reports;
     const StatusReport report = [&reports](const std::string& name, CoreStatus status,
                                            int percent) {

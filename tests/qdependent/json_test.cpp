@@ -71,7 +71,7 @@ std::vector<std::string> Describe(const Core::Configuration& cfg) {
     add("browserDownloadUrl", cfg.BrowserDownloadUrl());
     for (const auto& package : cfg.Packages()) lines.push_back("package " + Describe(*package));
     add("cryptoPro", Positions(cfg.CryptoProPackages(), cfg.Packages()));
-    add("bco", Positions(cfg.BCOPackages(), cfg.Packages()));
+    add("bco", Positions(cfg.BcoPackages(), cfg.Packages()));
     add("rutoken", Positions(cfg.RutokenPackages(), cfg.Packages()));
     for (const auto& browser : cfg.WebBrowsers()) {
         std::string line =
