@@ -84,6 +84,11 @@ void Configuration::SetMachineRootCertsToAdd(std::vector<std::string> value) {
     machineRootCertsToAdd_ = std::move(value);
 }
 
+bool Configuration::CheckCryptoPro() const { return CheckCryptoPro(nullptr); }
+bool Configuration::CheckBCO() const { return CheckBCO(nullptr); }
+bool Configuration::InstallCryptoPro() const { return InstallCryptoPro(nullptr); }
+bool Configuration::InstallBCO() const { return InstallBCO(nullptr); }
+
 bool Configuration::CheckCryptoPro(const StatusReport& report) const {
     return CheckingPackages(CryptoProGroup, cryptoProPackages_, report);
 }

@@ -49,12 +49,16 @@ public:
     void SetWebBrowsers(std::vector<WebBrowserEntry> value);
     void SetMachineRootCertsToAdd(std::vector<std::string> value);
 
-    // The groups "CryptoPro" and "BCO", checked or installed and configured; `report`, when
-    // given, hears of each package as it goes.
-    bool CheckCryptoPro(const StatusReport& report = nullptr) const;
-    bool CheckBCO(const StatusReport& report = nullptr) const;
-    bool InstallCryptoPro(const StatusReport& report = nullptr) const;
-    bool InstallBCO(const StatusReport& report = nullptr) const;
+    // The groups "CryptoPro" and "BCO", checked or installed and configured, unreported, or
+    // with `report` hearing of each package as it goes.
+    bool CheckCryptoPro() const;
+    bool CheckBCO() const;
+    bool InstallCryptoPro() const;
+    bool InstallBCO() const;
+    bool CheckCryptoPro(const StatusReport& report) const;
+    bool CheckBCO(const StatusReport& report) const;
+    bool InstallCryptoPro(const StatusReport& report) const;
+    bool InstallBCO(const StatusReport& report) const;
 
     // Empty when the chosen browser will do; otherwise where a newer one can be had.
     std::string CheckWebBrowser() const;
